@@ -102,20 +102,29 @@ TEST(ApplicationTest, ProcessMessagesSkipsBetweenDispatchesButLosesNothing) {
   while (!ran && Clock::now() < deadline) Application->ProcessMessages();
   EXPECT_TRUE(ran);
 
-  // A zero-interval timer fires once per real dispatch: many calls, few dispatches.
+  // A zero-interval timer fires once per real dispatch: many calls, few dispatches. The loop
+  // runs for a fixed time, several pump intervals long, so a dispatch must fall inside it on
+  // a fast machine as on a loaded one; the bound on dispatches is taken from the time it
+  // really took.
   int dispatches = 0;
   QTimer every;
   QObject::connect(&every, &QTimer::timeout, [&] { ++dispatches; });
   every.start(0);
   const auto start = Clock::now();
-  for (int i = 0; i < 200000; ++i) Application->ProcessMessages();
+  const auto span = 10 * TApplication::kPumpInterval;
+  long calls = 0;
+  while (Clock::now() - start < span || calls < 1000) {
+    Application->ProcessMessages();
+    ++calls;
+  }
   const auto elapsed = Clock::now() - start;
   every.stop();
   const long allowed = elapsed / TApplication::kPumpInterval + 2;
   EXPECT_GT(dispatches, 0);
   EXPECT_LE(dispatches, allowed)
-      << "elapsed " << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()
-      << " ms";
+      << calls << " calls in "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
+  EXPECT_LT(dispatches, calls);
 }
 
 }  // namespace
