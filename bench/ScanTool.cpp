@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Paths.h"
+#include "os/Paths.h"
 #include "tree/ScanHooks.h"
 #include "tree/SizeTree.h"
 

@@ -5,7 +5,7 @@
 //   Paint:   the paint box erased and the window's FormPaint (both DrawLevel passes, up bar)
 //            drawing into the paint box's image, as the backend's paint event runs them.
 //   Refresh: the window's Refresh, i.e. Paint plus the widget's repaint that shows the image.
-//   Hit:     view::FindFolderAt over the paint box's size at a point no folder band holds,
+//   Hit:     view::FolderAt over the paint box's size at a point no folder band holds,
 //            so every band of every searched column is walked (the press's worst case).
 //   Press:   the paint box's mouse-down event at that point (the PaintBox1MouseDown path:
 //            busy flag, hourglass cursor, the hit test; a miss repaints nothing).
@@ -29,7 +29,7 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "platform/Application.h"
+#include "ui/Application.h"
 #include "shell/DUUnit.h"
 #include "shell/Startup.h"
 #include "tree/SizeTree.h"
@@ -159,7 +159,7 @@ void Hit(benchmark::State& state, Shape shape, Sizes sizes) {
   Show(shape, sizes);
   const int x = MissX(shape), y = MissY();
   for (auto _ : state) {
-    DirEnt* hit = view::FindFolderAt(view::kUpBarWidth, 0, Column(), Height(), DuForm->Current,
+    const DirEnt* hit = view::FolderAt(view::kUpBarWidth, 0, Column(), Height(), DuForm->Current,
                                      view::kChartDepth, x, y);
     if (hit) state.SkipWithError("the miss point hit a folder");
     benchmark::DoNotOptimize(hit);
@@ -169,7 +169,7 @@ void Hit(benchmark::State& state, Shape shape, Sizes sizes) {
 
 void Press(benchmark::State& state, Shape shape, Sizes sizes) {
   Show(shape, sizes);
-  DirEnt* const before = DuForm->Current;
+  const DirEnt* const before = DuForm->Current;
   const int x = MissX(shape), y = MissY();
   for (auto _ : state) DuForm->PaintBox1->OnMouseDown(DuForm->PaintBox1, platform::mbLeft, 0, x, y);
   if (DuForm->Current != before) state.SkipWithError("the press moved the view");
@@ -188,7 +188,7 @@ int SubBandY() {
 void Open(benchmark::State& state, Sizes sizes) {
   Show(Shape::Nested, sizes);
   const int y = SubBandY();
-  DirEnt* sub = nullptr;
+  const DirEnt* sub = nullptr;
   for (auto _ : state) {
     DuForm->PaintBox1->OnMouseDown(DuForm->PaintBox1, platform::mbLeft, 0,
                                    view::kUpBarWidth + Column() / 2, y);

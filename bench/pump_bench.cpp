@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "platform/Application.h"
-#include "platform/Backend.h"
+#include "ui/Application.h"
+#include "ui/Backend.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "platform/Application.h"
-#include "platform/Paths.h"
+#include "ui/Application.h"
+#include "os/Paths.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
@@ -68,13 +68,13 @@ Sample Timed(F&& run) {
 }
 
 // Entries below `folder` (itself not counted), to check that every scan saw the same tree.
-int CountBelow(DirEnt* folder) {
+int CountBelow(const DirEnt* folder) {
   if (!folder) return -1;
   int n = 0;
   for (int i = 0; i < folder->GetCount(); ++i) {
-    ObjEnt* e = folder->GetEntry(i);
+    const ObjEnt* e = folder->GetEntry(i);
     ++n;
-    if (!e->IsFile()) n += CountBelow(static_cast<DirEnt*>(e));
+    if (!e->IsFile()) n += CountBelow(static_cast<const DirEnt*>(e));
   }
   return n;
 }

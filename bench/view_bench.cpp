@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/Graphics.h"
-#include "platform/Timer.h"
+#include "ui/Graphics.h"
+#include "ui/Timer.h"
 #include "tree/SizeTree.h"
 #include "view/ChartDrawing.h"
 #include "view/ChartGeometry.h"
@@ -63,7 +63,7 @@ void Paint(benchmark::State& state, DirEnt& root) {
   platform::TCanvas canvas(surface);
   platform::TTimer timer(nullptr);
   for (auto _ : state) {
-    view::FormPaint({canvas, kWidth, kHeight}, &root, &root, ". .", timer);
+    view::PaintChart({canvas, kWidth, kHeight}, &root, &root, ". .", timer);
     benchmark::DoNotOptimize(surface.calls);
   }
   state.counters["calls/paint"] = static_cast<double>(surface.calls) / state.iterations();
@@ -73,7 +73,7 @@ void Paint(benchmark::State& state, DirEnt& root) {
 // of both columns before answering.
 void Hit(benchmark::State& state, DirEnt& root, int x, int y) {
   for (auto _ : state) {
-    DirEnt* hit = view::FindFolderAt(view::kUpBarWidth, 0, view::ColumnWidth(kWidth), kHeight,
+    const DirEnt* hit = view::FolderAt(view::kUpBarWidth, 0, view::ColumnWidth(kWidth), kHeight,
                                      &root, view::kChartDepth, x, y);
     benchmark::DoNotOptimize(hit);
   }

@@ -2,8 +2,8 @@
 // closed with OK. Built from the form description "AboutForm"; it has no code of its own.
 #pragma once
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "ui/Controls.h"
+#include "ui/Forms.h"
 
 class TAboutForm : public platform::TForm {
  public:

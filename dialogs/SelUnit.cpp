@@ -2,8 +2,8 @@
 // the behaviour of the components under the settings of SelForm.json.
 #include "dialogs/SelUnit.h"
 
-#include "platform/Drives.h"
-#include "platform/Paths.h"
+#include "os/Drives.h"
+#include "os/Paths.h"
 
 TSelForm* SelForm = nullptr;
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/FileCtrl.h"
-#include "platform/Forms.h"
+#include "ui/FileCtrl.h"
+#include "ui/Forms.h"
 
 class TSelForm : public platform::TForm {
  public:

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Forms.h"
+#include "ui/Forms.h"
 
 class TWaitForm : public platform::TForm {
  public:

@@ -4,11 +4,11 @@
 #include "shell/DUUnit.h"
 
 #include "dialogs/AboutUnit.h"
-#include "platform/Application.h"
-#include "platform/Help.h"
-#include "platform/Screen.h"
 #include "shell/SettingsStore.h"
 #include "tree/ScanHooks.h"
+#include "ui/Application.h"
+#include "ui/Help.h"
+#include "ui/Screen.h"
 #include "view/ChartDrawing.h"
 #include "view/IdlePrompt.h"
 
@@ -90,15 +90,15 @@ void TDuForm::FormClose(TObject*, platform::TCloseAction& Action) {
 }
 
 void TDuForm::FormPaint(TObject*) {
-  view::FormPaint({PaintBox1->Canvas(), PaintBox1->Width(), PaintBox1->Height()}, Root.get(),
-                  Current, UpMark, *Timer1);
+  view::PaintChart({PaintBox1->Canvas(), PaintBox1->Width(), PaintBox1->Height()}, Root.get(),
+                   Current, UpMark, *Timer1);
 }
 
 void TDuForm::PaintBox1MouseDown(TObject* Sender, platform::TMouseButton, platform::TShiftState,
                                  int X, int Y) {
   pressSender_ = Sender;
-  view::PaintBox1MouseDown(*this, {Root.get(), Current, Busy, UpMark}, PaintBox1->Width(),
-                           PaintBox1->Height(), X, Y);
+  view::PressChart(*this, {Root.get(), Current, Busy, UpMark}, PaintBox1->Width(),
+                   PaintBox1->Height(), X, Y);
 }
 
 void TDuForm::About1Click(TObject*) {
@@ -113,8 +113,8 @@ void TDuForm::About1Click(TObject*) {
 }
 
 void TDuForm::Timer1Timer(TObject*) {
-  view::Timer1Timer({PaintBox2->Canvas(), PaintBox2->Width(), PaintBox2->Height()},
-                    PaintBox1->Canvas(), Width(), Height(), Root.get(), PromptState, *Timer1);
+  view::TickIdlePrompt({PaintBox2->Canvas(), PaintBox2->Width(), PaintBox2->Height()},
+                       PaintBox1->Canvas(), Width(), Height(), Root.get(), PromptState, *Timer1);
 }
 
 void TDuForm::Contents1Click(TObject*) {

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
-#include "platform/Timer.h"
 #include "tree/SizeTree.h"
+#include "ui/Controls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "ui/Timer.h"
 #include "view/Navigation.h"
 
 class TAboutForm;
@@ -55,7 +55,7 @@ class TDuForm : public platform::TForm, private view::ChartHost {
 
   // The view state. Root owns the tree; Current points into it.
   std::unique_ptr<DirEnt> Root;
-  DirEnt* Current;
+  const DirEnt* Current;
   bool Busy;
   std::string UpMark;
   std::int32_t PromptState;

@@ -10,12 +10,12 @@
 
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "platform/Application.h"
-#include "platform/Paths.h"
-#include "platform/Screen.h"
+#include "os/Paths.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 #include "tree/ScanHooks.h"
+#include "ui/Application.h"
+#include "ui/Screen.h"
 #include "view/Navigation.h"
 
 namespace {

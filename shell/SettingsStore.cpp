@@ -4,10 +4,10 @@
 #include <array>
 #include <memory>
 
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/Registry.h"
+#include "os/Registry.h"
 #include "shell/DUUnit.h"
+#include "ui/Application.h"
+#include "ui/Forms.h"
 
 std::string SavedPath;
 

@@ -3,8 +3,8 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "platform/Application.h"
 #include "shell/DUUnit.h"
+#include "ui/Application.h"
 
 void CreateApplicationWindows() {
   using platform::Application;
@@ -15,4 +15,16 @@ void CreateApplicationWindows() {
   Application->CreateForm(AboutForm);
   Application->CreateForm(WaitForm);
   InstallScanHooks();
+}
+
+int RunProgram() {
+  using platform::Application;
+  try {
+    CreateApplicationWindows();
+    Application->Run();
+  } catch (const platform::Exception& e) {
+    Application->ShowException(e);
+  }
+  Application->DestroyForms();
+  return 0;
 }

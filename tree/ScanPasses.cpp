@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
+#include "os/FileSystem.h"
+#include "os/Paths.h"
 #include "tree/ScanHooks.h"
 #include "tree/ScanPasses.h"
 #include "tree/SizeTree.h"

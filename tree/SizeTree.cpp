@@ -31,19 +31,19 @@ void ObjEnt::SetSize(double size) {
   Size = size;
 }
 
-std::uint8_t ObjEnt::IsFile() {
+std::uint8_t ObjEnt::IsFile() const {
   return FileFlag;
 }
 
-std::string ObjEnt::GetName() {
+std::string ObjEnt::GetName() const {
   return Name ? std::string(Name.get()) : std::string();
 }
 
-double ObjEnt::GetSize() {
+double ObjEnt::GetSize() const {
   return Size;
 }
 
-std::uint8_t ObjEnt::IsAborted() {
+std::uint8_t ObjEnt::IsAborted() const {
   return Aborted;
 }
 
@@ -99,7 +99,7 @@ void DirEnt::Clear() {
   }
 }
 
-DirEnt* DirEnt::GetParent() {
+const DirEnt* DirEnt::GetParent() const {
   return Parent;
 }
 
@@ -116,11 +116,11 @@ DirEnt* DirEnt::AddDir(const std::string& name) {
   return dir;
 }
 
-ObjEnt* DirEnt::GetEntry(std::int32_t index) {
+const ObjEnt* DirEnt::GetEntry(std::int32_t index) const {
   if (index < 0 || index >= Count) return nullptr;
   return Entries[static_cast<std::size_t>(index)].get();
 }
 
-std::int32_t DirEnt::GetCount() {
+std::int32_t DirEnt::GetCount() const {
   return Count;
 }

@@ -1,7 +1,8 @@
 // The size tree: one node per folder and file found by a scan, each with its full path and
 // its size in bytes. A scan fills a root DirEnt through AddFile and AddDir (ScanPasses.cpp);
-// the chart, the hit test and navigation only read a finished tree. Every operation is
-// virtual and the declaration order below is the order of the virtual table.
+// the chart, the hit test and navigation only read a finished tree, through the const
+// getters. Every operation is virtual and the declaration order below is the order of the
+// virtual table.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +22,10 @@ class ObjEnt {
   virtual void SetIsFile(std::uint8_t flag);
   virtual void SetName(const std::string& name);
   virtual void SetSize(double size);
-  virtual std::uint8_t IsFile();
-  virtual std::string GetName();
-  virtual double GetSize();
-  virtual std::uint8_t IsAborted();
+  virtual std::uint8_t IsFile() const;
+  virtual std::string GetName() const;
+  virtual double GetSize() const;
+  virtual std::uint8_t IsAborted() const;
 
  protected:
   std::uint8_t FileFlag;
@@ -48,13 +49,19 @@ class DirEnt : public ObjEnt {
 
   virtual void AddEntry(ObjEnt* entry);
   virtual void Clear();
-  virtual DirEnt* GetParent();
+  virtual const DirEnt* GetParent() const;
   virtual FileEnt* AddFile(const std::string& name, double size);
   virtual DirEnt* AddDir(const std::string& name);
-  virtual ObjEnt* GetEntry(std::int32_t index);
-  virtual std::int32_t GetCount();
+  virtual const ObjEnt* GetEntry(std::int32_t index) const;
+  virtual std::int32_t GetCount() const;
   virtual void CountEntries(std::int32_t depth);
   virtual void Scan(std::int32_t depth);
+
+  // The same two getters for the scan and other writers, which hold the tree mutable.
+  DirEnt* GetParent() { return Parent; }
+  ObjEnt* GetEntry(std::int32_t index) {
+    return const_cast<ObjEnt*>(static_cast<const DirEnt*>(this)->GetEntry(index));
+  }
 
  protected:
   // The children in the order they were added. The array grows geometrically, so filling a

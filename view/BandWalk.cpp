@@ -4,7 +4,7 @@
 
 namespace view {
 
-BandWalk::BandWalk(DirEnt& folder, int top, int height)
+BandWalk::BandWalk(const DirEnt& folder, int top, int height)
     : folder_(folder),
       size_(folder.GetSize()),
       top_(top),
@@ -17,7 +17,7 @@ BandWalk::BandWalk(DirEnt& folder, int top, int height)
 
 std::optional<Band> BandWalk::Next() {
   while (index_ < count_) {
-    ObjEnt* entry = folder_.GetEntry(index_++);
+    const ObjEnt* entry = folder_.GetEntry(index_++);
     if (entry == nullptr) continue;
     // Division first, then the product with the span's height, as a double.
     const double share = entry->GetSize() / size_ * height_;
@@ -34,9 +34,9 @@ std::optional<Band> BandWalk::Next() {
   return std::nullopt;
 }
 
-DirEnt* AsFolder(ObjEnt* entry) {
+const DirEnt* AsFolder(const ObjEnt* entry) {
   if (entry == nullptr || entry->IsFile()) return nullptr;
-  return dynamic_cast<DirEnt*>(entry);
+  return dynamic_cast<const DirEnt*>(entry);
 }
 
 }  // namespace view

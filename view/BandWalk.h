@@ -12,7 +12,7 @@
 namespace view {
 
 struct Band {
-  ObjEnt* entry;
+  const ObjEnt* entry;
   double share;  // the entry's share of the span in pixels, before truncation
   int top;       // y of the band's top edge
   int height;    // the share truncated toward zero: the band's height in pixels
@@ -21,12 +21,12 @@ struct Band {
 class BandWalk {
  public:
   // Lays out the entries of `folder` over the span from `top` to `top + height`.
-  BandWalk(DirEnt& folder, int top, int height);
+  BandWalk(const DirEnt& folder, int top, int height);
   // The next band, or nullopt after the last one.
   std::optional<Band> Next();
 
  private:
-  DirEnt& folder_;
+  const DirEnt& folder_;
   double size_;
   int top_;
   int height_;
@@ -36,6 +36,6 @@ class BandWalk {
 };
 
 // The entry as a folder the chart can open, or null for a file.
-DirEnt* AsFolder(ObjEnt* entry);
+const DirEnt* AsFolder(const ObjEnt* entry);
 
 }  // namespace view

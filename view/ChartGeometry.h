@@ -2,7 +2,7 @@
 // Coordinates are integer pixels of the chart area, origin at its top-left corner.
 #pragma once
 
-#include "platform/Graphics.h"
+#include "ui/Graphics.h"
 
 namespace view {
 

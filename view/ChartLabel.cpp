@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "platform/Paths.h"
+#include "os/Paths.h"
 #include "view/Utf8Repair.h"
 
 namespace view {
@@ -40,7 +40,7 @@ std::string SizeText(double bytes) {
   return Fixed(bytes * kPerK, 0, 'K');
 }
 
-std::string ChartLabel(ObjEnt& entry) {
+std::string ChartLabel(const ObjEnt& entry) {
   const std::string path = entry.GetName();
   const std::string name = entry.IsFile() ? FileNamePart(path) : FolderNamePart(path);
   return RepairUtf8(name) + " : " + SizeText(entry.GetSize());

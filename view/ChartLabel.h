@@ -18,6 +18,6 @@ std::string FolderNamePart(const std::string& path);
 // whatever the process's locale.
 std::string SizeText(double bytes);
 // The whole label of a band's entry.
-std::string ChartLabel(ObjEnt& entry);
+std::string ChartLabel(const ObjEnt& entry);
 
 }  // namespace view

@@ -5,8 +5,8 @@
 
 namespace view {
 
-DirEnt* FindFolderAt(int left, int top, int width, int height, DirEnt* folder, int depth, int x,
-                     int y) {
+const DirEnt* FolderAt(int left, int top, int width, int height, const DirEnt* folder, int depth,
+                       int x, int y) {
   if (folder == nullptr || folder->IsFile() || depth <= 0) return nullptr;
   --depth;
   const bool inColumn = left < x && x < left + width;
@@ -14,12 +14,13 @@ DirEnt* FindFolderAt(int left, int top, int width, int height, DirEnt* folder, i
   while (const auto band = walk.Next()) {
     const bool inBand = inColumn && band->top < y && y < band->top + band->height;
     if (inBand) {
-      if (DirEnt* hit = AsFolder(band->entry)) return hit;
+      if (const DirEnt* hit = AsFolder(band->entry)) return hit;
     }
     if (!(band->share > kHitExpandMin)) continue;
-    DirEnt* sub = AsFolder(band->entry);
+    const DirEnt* sub = AsFolder(band->entry);
     if (sub == nullptr) continue;
-    if (DirEnt* hit = FindFolderAt(left + width, band->top, width, band->height, sub, depth, x, y))
+    if (const DirEnt* hit =
+            FolderAt(left + width, band->top, width, band->height, sub, depth, x, y))
       return hit;
   }
   return nullptr;

@@ -21,8 +21,8 @@ constexpr std::int32_t kPhaseCount = sizeof(kPhases) / sizeof(kPhases[0]);
 
 }  // namespace
 
-void Timer1Timer(PaintArea prompt, platform::TCanvas& chart, int windowWidth, int windowHeight,
-                 const DirEnt* root, std::int32_t& promptState, platform::TTimer& timer) {
+void TickIdlePrompt(PaintArea prompt, platform::TCanvas& chart, int windowWidth, int windowHeight,
+                    const DirEnt* root, std::int32_t& promptState, platform::TTimer& timer) {
   if (root != nullptr) return;
   platform::TCanvas& canvas = prompt.canvas;
   canvas.Brush.Color = platform::clBlack;

@@ -1,6 +1,6 @@
 #include "view/Navigation.h"
 
-#include "platform/Paths.h"
+#include "os/Paths.h"
 #include "view/ChartGeometry.h"
 #include "view/HitTest.h"
 
@@ -37,8 +37,8 @@ std::string UpMarkFor(const std::string& folderPath) {
   return platform::IsDriveRoot(folderPath) ? "/" : ". .";
 }
 
-void PaintBox1MouseDown(ChartHost& host, NavigationFields fields, int areaWidth, int areaHeight,
-                        int x, int y) {
+void PressChart(ChartHost& host, NavigationFields fields, int areaWidth, int areaHeight, int x,
+                int y) {
   if (fields.root == nullptr) {
     host.RunOpenCommand();
     return;
@@ -47,7 +47,7 @@ void PaintBox1MouseDown(ChartHost& host, NavigationFields fields, int areaWidth,
   BusyStep step(host, fields.busy);
   if (fields.current == nullptr) return;  // never while a tree is shown; a scan sets busy
   if (x < kUpBarWidth) {
-    DirEnt* parent = fields.current->GetParent();
+    const DirEnt* parent = fields.current->GetParent();
     if (parent == nullptr) return;
     fields.current = parent;
     const std::string path = parent->GetName();
@@ -55,8 +55,8 @@ void PaintBox1MouseDown(ChartHost& host, NavigationFields fields, int areaWidth,
     host.SetWindowCaption(ChartCaption(path));
     host.RefreshWindow();
   } else {
-    DirEnt* hit = FindFolderAt(kUpBarWidth, 0, ColumnWidth(areaWidth), areaHeight, fields.current,
-                               kChartDepth, x, y);
+    const DirEnt* hit = FolderAt(kUpBarWidth, 0, ColumnWidth(areaWidth), areaHeight, fields.current,
+                                 kChartDepth, x, y);
     if (hit == nullptr) return;
     fields.upMark = ". .";
     fields.current = hit;

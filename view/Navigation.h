@@ -3,12 +3,9 @@
 // columns) it shows that folder, and with no tree loaded it runs the Open command. Only the
 // shown folder, the up mark and the caption change; the tree never does.
 //
-// The main window implements ChartHost and forwards its mouse-down handler here; the button,
-// the modifier keys and double-clicks are not looked at, so every press is handled alike:
-//   void TDuForm::PaintBox1MouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
-//     view::PaintBox1MouseDown(*this, {Root.get(), Current, Busy, UpMark},
-//                              PaintBox1->Width(), PaintBox1->Height(), X, Y);
-//   }
+// The main window implements ChartHost and calls PressChart from its mouse-down handler; the
+// button, the modifier keys and double-clicks are not looked at, so every press is handled
+// alike.
 #pragma once
 
 #include <string>
@@ -35,7 +32,7 @@ class ChartHost {
 // The main window's fields that a step reads or changes.
 struct NavigationFields {
   const DirEnt* root;
-  DirEnt*& current;
+  const DirEnt*& current;
   bool& busy;  // a press while it is set is ignored; set for the length of one step
   std::string& upMark;
 };
@@ -46,7 +43,7 @@ std::string ChartCaption(const std::string& folderPath);
 std::string UpMarkFor(const std::string& folderPath);
 
 // Handles one press at (x, y) on a chart area `areaWidth` by `areaHeight` pixels.
-void PaintBox1MouseDown(ChartHost& host, NavigationFields fields, int areaWidth, int areaHeight,
-                        int x, int y);
+void PressChart(ChartHost& host, NavigationFields fields, int areaWidth, int areaHeight, int x,
+                int y);
 
 }  // namespace view

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <random>
 
-#include "platform/Application.h"
-#include "platform/qt/QtSupport.h"
+#include "ui/Application.h"
+#include "ui/qt/QtSupport.h"
 
 namespace dialogs_test {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "ui/Controls.h"
+#include "ui/Forms.h"
 
 namespace dialogs_test {
 

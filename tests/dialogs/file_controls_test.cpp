@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "DialogTesting.h"
-#include "platform/Drives.h"
-#include "platform/FileCtrl.h"
+#include "os/Drives.h"
+#include "ui/FileCtrl.h"
 
 namespace dialogs_test {
 namespace {

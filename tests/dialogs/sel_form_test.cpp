@@ -11,7 +11,7 @@
 
 #include "DialogTesting.h"
 #include "dialogs/SelUnit.h"
-#include "platform/Backend.h"
+#include "ui/Backend.h"
 
 namespace dialogs_test {
 namespace {

@@ -17,8 +17,8 @@
 #include "FaultyFileSystem.h"
 #include "RandomTree.h"
 #include "ScanModel.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
+#include "os/FileSystem.h"
+#include "os/Paths.h"
 #include "tree/ScanHooks.h"
 #include "tree/SizeTree.h"
 

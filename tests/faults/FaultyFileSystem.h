@@ -14,7 +14,7 @@
 #include "AllocationFaults.h"
 #include "FakeFileSystem.h"
 #include "FaultPlan.h"
-#include "platform/FileSystem.h"
+#include "os/FileSystem.h"
 
 namespace faults {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <limits>
 
-#include "platform/Paths.h"
+#include "os/Paths.h"
 
 namespace faults {
 

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/Paths.h"
+#include "os/Paths.h"
 #include "tree/SizeTree.h"
 
 namespace faults {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/RegistryFile.h"
+#include "os/posix/RegistryFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Prints where the help-file search finds the file named on the command line.
 #include <cstdio>
 
-#include "platform/HelpPath.h"
+#include "os/HelpPath.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "TempFolder.h"
-#include "platform/HelpPath.h"
+#include "os/HelpPath.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "platform/Help.h"
-#include "platform/qt/HelpViewer.h"
+#include "ui/Help.h"
+#include "ui/qt/HelpViewer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "platform/Application.h"
+#include "ui/Application.h"
 
 namespace platform::testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Forms.h"
-#include "platform/qt/QtSupport.h"
+#include "ui/Forms.h"
+#include "ui/qt/QtSupport.h"
 
 namespace platform::testing {
 

@@ -11,8 +11,8 @@
 #include <chrono>
 
 #include "TestForm.h"
-#include "platform/Application.h"
-#include "platform/Backend.h"
+#include "ui/Application.h"
+#include "ui/Backend.h"
 
 namespace platform::testing {
 namespace {

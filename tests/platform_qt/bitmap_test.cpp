@@ -1,9 +1,9 @@
 // The embedded images decode to the sizes and colours the program relies on.
 #include <gtest/gtest.h>
 
-#include "platform/Bitmap.h"
-#include "platform/Embedded.h"
-#include "platform/Object.h"
+#include "ui/Bitmap.h"
+#include "os/Embedded.h"
+#include "ui/Object.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "TestForm.h"
-#include "platform/Backend.h"
+#include "ui/Backend.h"
 
 namespace platform::testing {
 namespace {

@@ -12,11 +12,11 @@
 #include <QTimer>
 
 #include "TestForm.h"
-#include "platform/Application.h"
-#include "platform/Bitmap.h"
-#include "platform/FormDescription.h"
-#include "platform/Menus.h"
-#include "platform/Timer.h"
+#include "ui/Application.h"
+#include "ui/Bitmap.h"
+#include "ui/FormDescription.h"
+#include "ui/Menus.h"
+#include "ui/Timer.h"
 
 namespace platform::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TestForm.h"
-#include "platform/Timer.h"
+#include "ui/Timer.h"
 
 namespace platform::testing {
 namespace {

@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Registry.h"
-#include "platform/posix/RegistryFile.h"
-#include "platform/posix/RegistryFileStore.h"
+#include "os/Registry.h"
+#include "os/posix/RegistryFile.h"
+#include "os/posix/RegistryFileStore.h"
 
 namespace {
 

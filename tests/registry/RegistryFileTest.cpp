@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/posix/RegistryFile.h"
+#include "os/posix/RegistryFile.h"
 
 namespace {
 

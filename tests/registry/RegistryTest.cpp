@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/Registry.h"
+#include "os/Registry.h"
 
 namespace {
 

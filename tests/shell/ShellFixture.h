@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Registry.h"
+#include "os/Registry.h"
 
 class ShellTest : public ::testing::Test {
  protected:

@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "ShellFixture.h"
-#include "platform/qt/QtSupport.h"
+#include "ui/qt/QtSupport.h"
 #include "shell/DUUnit.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "platform/Application.h"
-#include "platform/Screen.h"
+#include "ui/Application.h"
+#include "ui/Screen.h"
 #include "shell/DUUnit.h"
 #include "tree/ScanHooks.h"
 

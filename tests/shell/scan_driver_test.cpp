@@ -5,8 +5,8 @@
 #include "ShellFixture.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "platform/Application.h"
-#include "platform/Screen.h"
+#include "ui/Application.h"
+#include "ui/Screen.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 #include "tree/ScanHooks.h"
@@ -34,7 +34,7 @@ TEST_F(ShellTest, OpeningAFolderScansItAndShowsItsChart) {
   // What the window looks like while the scan runs.
   bool busy = false, scanning = false, fileMenu = true, openButton = true, waitShown = false;
   DirEnt sentinel("not set");
-  DirEnt* currentDuringScan = &sentinel;
+  const DirEnt* currentDuringScan = &sentinel;
   platform::TCursor cursor = platform::crDefault;
   RunInLoop([&] {
     ScriptPump([&](int call) {
@@ -94,7 +94,7 @@ TEST_F(ShellTest, CancelChangesNothingButTheTimersInterval) {
   RunInLoop([&] {
     OpenWith(data_.string());
     DirEnt* root = DuForm->Root.get();
-    DirEnt* current = DuForm->Current;
+    const DirEnt* current = DuForm->Current;
     const std::string caption = DuForm->Caption();
     DuForm->Timer1->SetInterval(1000);
     Settings().WriteString("Path", "/elsewhere/");

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
-#include "platform/Application.h"
+#include "ui/Application.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 

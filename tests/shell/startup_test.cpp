@@ -5,10 +5,10 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "platform/Application.h"
-#include "platform/EntryPoint.h"
+#include "ui/Application.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
+#include "shell/Startup.h"
 #include "tree/ScanHooks.h"
 
 TEST_F(ShellTest, FirstStartShowsTheDesignedWindowWithNoTreeAndNoFolder) {
@@ -101,15 +101,15 @@ TEST_F(ShellTest, CloseDuringAScanBecomesAStopAndASecondCloseSucceeds) {
   EXPECT_FALSE(DuForm->Scanning);
 }
 
-// The whole program through its entry point: it starts, runs its loop and returns 0 when the
+// The whole program as its entry point runs it: it starts, runs its loop and returns 0 when the
 // main window is closed from within the loop.
-TEST_F(ShellTest, WinMainRunsUntilTheMainWindowClosesAndReturnsZero) {
+TEST_F(ShellTest, TheProgramRunsUntilTheMainWindowClosesAndReturnsZero) {
   bool sawWindows = false;
   Soon([&] {
     sawWindows = DuForm && SelForm && AboutForm && WaitForm && DuForm->Visible();
     DuForm->Close();
   });
-  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(RunProgram(), 0);
   EXPECT_TRUE(sawWindows);
   // The windows are gone and the placement was stored on the way out.
   EXPECT_EQ(platform::Application->MainForm(), nullptr);

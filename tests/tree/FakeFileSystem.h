@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
+#include "os/FileSystem.h"
+#include "os/Paths.h"
 
 struct FakeEntry {
   enum Kind { kFile, kDir, kVanish, kFailNext };

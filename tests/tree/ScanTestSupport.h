@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
+#include "os/FileSystem.h"
+#include "os/Paths.h"
 #include "tree/ScanHooks.h"
 #include "tree/SizeTree.h"
 

@@ -19,7 +19,7 @@ using ::testing::ElementsAreArray;
 std::vector<std::string> Paint(int width, int height, DirEnt* root, DirEnt* current,
                                platform::TTimer& timer) {
   RecordingCanvas box(width, height);
-  view::FormPaint({box.canvas, width, height}, root, current, ". .", timer);
+  view::PaintChart({box.canvas, width, height}, root, current, ". .", timer);
   return box.Lines();
 }
 

@@ -41,8 +41,8 @@ class HitTestTree : public ::testing::Test {
     ASSERT_EQ(SumSizes(*root), 490);
   }
 
-  DirEnt* At(int x, int y, int width = 538, int height = 490) {
-    return view::FindFolderAt(20, 0, view::ColumnWidth(width), height, root.get(), 3, x, y);
+  const DirEnt* At(int x, int y, int width = 538, int height = 490) {
+    return view::FolderAt(20, 0, view::ColumnWidth(width), height, root.get(), 3, x, y);
   }
 
   std::unique_ptr<DirEnt> root;
@@ -92,9 +92,9 @@ TEST_F(HitTestTree, NarrowChartFindsNothing) {
 }
 
 TEST_F(HitTestTree, DepthAndFileGuards) {
-  EXPECT_EQ(view::FindFolderAt(20, 0, 169, 490, root.get(), 0, 50, 200), nullptr);
-  EXPECT_EQ(view::FindFolderAt(20, 0, 169, 490, root.get(), 1, 50, 200), big);
-  EXPECT_EQ(view::FindFolderAt(20, 0, 169, 490, root.get(), 1, 250, 200), nullptr);
+  EXPECT_EQ(view::FolderAt(20, 0, 169, 490, root.get(), 0, 50, 200), nullptr);
+  EXPECT_EQ(view::FolderAt(20, 0, 169, 490, root.get(), 1, 50, 200), big);
+  EXPECT_EQ(view::FolderAt(20, 0, 169, 490, root.get(), 1, 250, 200), nullptr);
 }
 
 TEST(HitTest, FolderOfSizeZeroFindsNothing) {
@@ -102,7 +102,7 @@ TEST(HitTest, FolderOfSizeZeroFindsNothing) {
   Folder(*root, "empty");
   File(*root, "nothing", 0);
   for (int y : {1, 100, 245, 489})
-    EXPECT_EQ(view::FindFolderAt(20, 0, 169, 490, root.get(), 3, 50, y), nullptr);
+    EXPECT_EQ(view::FolderAt(20, 0, 169, 490, root.get(), 3, 50, y), nullptr);
 }
 
 }  // namespace

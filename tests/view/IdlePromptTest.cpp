@@ -26,11 +26,11 @@ struct Prompt {
   Prompt(int width, int height) : promptBox(width, height), chartBox(width, height) {}
 
   void Tick(const DirEnt* root = nullptr) {
-    view::Timer1Timer({promptBox.canvas, promptBox.SurfaceWidth(), promptBox.SurfaceHeight()},
+    view::TickIdlePrompt({promptBox.canvas, promptBox.SurfaceWidth(), promptBox.SurfaceHeight()},
                       chartBox.canvas, kWindowWidth, kWindowHeight, root, state, t.timer);
   }
   void PaintWindow(DirEnt* root) {
-    view::FormPaint({chartBox.canvas, chartBox.SurfaceWidth(), chartBox.SurfaceHeight()}, root,
+    view::PaintChart({chartBox.canvas, chartBox.SurfaceWidth(), chartBox.SurfaceHeight()}, root,
                     root, ". .", t.timer);
   }
   void ClearCalls() {

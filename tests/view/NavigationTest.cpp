@@ -30,11 +30,11 @@ class Window : public view::ChartHost {
   void SetHourGlass(bool on) override { log.push_back(on ? "hourglass" : "default"); }
 
   void Press(int x, int y) {
-    view::PaintBox1MouseDown(*this, {root.get(), current, busy, upMark}, 538, 490, x, y);
+    view::PressChart(*this, {root.get(), current, busy, upMark}, 538, 490, x, y);
   }
 
   std::unique_ptr<DirEnt> root;
-  DirEnt* current = nullptr;
+  const DirEnt* current = nullptr;
   bool busy = false;
   std::string upMark = "unchanged";
   bool failRefresh = false;

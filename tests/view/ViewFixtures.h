@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Paths.h"
-#include "platform/Timer.h"
+#include "os/Paths.h"
+#include "ui/Timer.h"
 #include "tree/SizeTree.h"
 
 namespace testing_view {

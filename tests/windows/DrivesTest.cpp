@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/Drives.h"
+#include "os/Drives.h"
 
 namespace {
 

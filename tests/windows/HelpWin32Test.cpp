@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/Help.h"
+#include "ui/Help.h"
 
 namespace {
 

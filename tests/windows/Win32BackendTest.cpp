@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "Win32TestForm.h"
-#include "platform/Application.h"
-#include "platform/Menus.h"
-#include "platform/Screen.h"
-#include "platform/Timer.h"
+#include "ui/Application.h"
+#include "ui/Menus.h"
+#include "ui/Screen.h"
+#include "ui/Timer.h"
 
 // After <windows.h>, which Win32TestForm.h brings in.
 #include <commctrl.h>

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "platform/FileSystem.h"
+#include "os/FileSystem.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Forms.h"
-#include "platform/win32/Win32Peers.h"
+#include "ui/Forms.h"
+#include "ui/win32/Win32Peers.h"
 
 namespace platform::win32test {
 
