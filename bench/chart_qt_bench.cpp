@@ -29,10 +29,10 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "ui/Application.h"
 #include "shell/DUUnit.h"
 #include "shell/Startup.h"
 #include "tree/SizeTree.h"
+#include "ui/Application.h"
 #include "view/BandWalk.h"
 #include "view/ChartGeometry.h"
 #include "view/HitTest.h"
@@ -160,7 +160,7 @@ void Hit(benchmark::State& state, Shape shape, Sizes sizes) {
   const int x = MissX(shape), y = MissY();
   for (auto _ : state) {
     const DirEnt* hit = view::FolderAt(view::kUpBarWidth, 0, Column(), Height(), DuForm->Current,
-                                     view::kChartDepth, x, y);
+                                       view::kChartDepth, x, y);
     if (hit) state.SkipWithError("the miss point hit a folder");
     benchmark::DoNotOptimize(hit);
   }

@@ -29,13 +29,13 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "ui/Application.h"
 #include "os/Paths.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
 #include "tree/ScanHooks.h"
 #include "tree/SizeTree.h"
+#include "ui/Application.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tree/SizeTree.h"
 #include "ui/Graphics.h"
 #include "ui/Timer.h"
-#include "tree/SizeTree.h"
 #include "view/ChartDrawing.h"
 #include "view/ChartGeometry.h"
 #include "view/HitTest.h"
@@ -74,7 +74,7 @@ void Paint(benchmark::State& state, DirEnt& root) {
 void Hit(benchmark::State& state, DirEnt& root, int x, int y) {
   for (auto _ : state) {
     const DirEnt* hit = view::FolderAt(view::kUpBarWidth, 0, view::ColumnWidth(kWidth), kHeight,
-                                     &root, view::kChartDepth, x, y);
+                                       &root, view::kChartDepth, x, y);
     benchmark::DoNotOptimize(hit);
   }
 }

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ui/Backend.h"
 #include "os/Drives.h"
 #include "os/FileSystem.h"
+#include "os/Paths.h"
+#include "ui/Backend.h"
 #include "ui/FormDescription.h"
 #include "ui/Forms.h"
-#include "os/Paths.h"
 
 namespace platform {
 

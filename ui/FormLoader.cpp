@@ -5,8 +5,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "ui/Application.h"
 #include "os/Embedded.h"
+#include "ui/Application.h"
 #include "ui/FormDescription.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"

@@ -1,8 +1,8 @@
 // The embedded images decode to the sizes and colours the program relies on.
 #include <gtest/gtest.h>
 
-#include "ui/Bitmap.h"
 #include "os/Embedded.h"
+#include "ui/Bitmap.h"
 #include "ui/Object.h"
 
 namespace platform {

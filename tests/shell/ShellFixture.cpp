@@ -8,12 +8,12 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "ui/Application.h"
-#include "ui/Screen.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
 #include "tree/ScanHooks.h"
+#include "ui/Application.h"
+#include "ui/Screen.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <QImage>
 
 #include "ShellFixture.h"
-#include "ui/qt/QtSupport.h"
 #include "shell/DUUnit.h"
+#include "ui/qt/QtSupport.h"
 
 namespace {
 

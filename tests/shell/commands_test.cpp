@@ -5,10 +5,10 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "ui/Application.h"
-#include "ui/Screen.h"
 #include "shell/DUUnit.h"
 #include "tree/ScanHooks.h"
+#include "ui/Application.h"
+#include "ui/Screen.h"
 
 TEST_F(ShellTest, AboutGreysItsButtonWhileOpenWhicheverWayItOpensAndCloses) {
   struct Case {

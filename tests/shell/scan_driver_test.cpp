@@ -5,11 +5,11 @@
 #include "ShellFixture.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "ui/Application.h"
-#include "ui/Screen.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 #include "tree/ScanHooks.h"
+#include "ui/Application.h"
+#include "ui/Screen.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
-#include "ui/Application.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
+#include "ui/Application.h"
 
 TEST_F(ShellTest, PlacementLoadsWhatIsStoredAndSkipsWhatIsMissing) {
   struct Case {

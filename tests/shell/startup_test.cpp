@@ -5,11 +5,11 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "ui/Application.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
 #include "tree/ScanHooks.h"
+#include "ui/Application.h"
 
 TEST_F(ShellTest, FirstStartShowsTheDesignedWindowWithNoTreeAndNoFolder) {
   Start();

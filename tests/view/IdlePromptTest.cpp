@@ -27,11 +27,11 @@ struct Prompt {
 
   void Tick(const DirEnt* root = nullptr) {
     view::TickIdlePrompt({promptBox.canvas, promptBox.SurfaceWidth(), promptBox.SurfaceHeight()},
-                      chartBox.canvas, kWindowWidth, kWindowHeight, root, state, t.timer);
+                         chartBox.canvas, kWindowWidth, kWindowHeight, root, state, t.timer);
   }
   void PaintWindow(DirEnt* root) {
     view::PaintChart({chartBox.canvas, chartBox.SurfaceWidth(), chartBox.SurfaceHeight()}, root,
-                    root, ". .", t.timer);
+                     root, ". .", t.timer);
   }
   void ClearCalls() {
     promptBox.calls.clear();

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "os/Paths.h"
-#include "ui/Timer.h"
 #include "tree/SizeTree.h"
+#include "ui/Timer.h"
 
 namespace testing_view {
 

@@ -10,14 +10,14 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
-#include "ui/Application.h"
-#include "ui/Backend.h"
 #include "os/Paths.h"
-#include "ui/Screen.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
 #include "tree/ScanHooks.h"
+#include "ui/Application.h"
+#include "ui/Backend.h"
+#include "ui/Screen.h"
 
 // Last: <windows.h> defines macros named like some of the layer's constants.
 #include <windows.h>

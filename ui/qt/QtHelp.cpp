@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <vector>
 
-#include "ui/Help.h"
 #include "os/HelpPath.h"
+#include "ui/Help.h"
 #include "ui/qt/HelpViewer.h"
 
 namespace platform {

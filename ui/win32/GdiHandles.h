@@ -35,7 +35,6 @@ struct IconTraits {
   static void Close(Handle h) { ::DestroyIcon(h); }
 };
 
-
 using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
 using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
 using UniquePen = UniqueHandle<GdiObjectTraits<HPEN>>;
@@ -44,7 +43,6 @@ using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
-
 
 // BeginPaint/EndPaint for one WM_PAINT.
 class PaintDc {

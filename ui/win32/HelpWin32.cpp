@@ -13,8 +13,8 @@
 
 #include <string>
 
-#include "ui/Help.h"
 #include "os/HelpPath.h"
+#include "ui/Help.h"
 
 namespace platform {
 
