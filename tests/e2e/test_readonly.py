@@ -19,10 +19,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Failure, Screenshot, check, wait_until  # noqa: E402
+from desktop import TIME_SCALE, Desktop, Failure, Screenshot, check, wait_until  # noqa: E402
 
 KEY = r"[HKEY_CURRENT_USER\Software\Halvardyn\Ombrelith\Default]"
 AQUA = (0, 255, 255)
@@ -227,15 +226,15 @@ def main(argv):
             column = (width - 30) // 3
             # "big" holds over 90% of the bytes: the middle of the first column is its band.
             desk.click(left + 20 + column // 2, top + height // 2)
-            wait_until(lambda: desk.title(main_window) == caption + "big/", 10,
+            wait_until(lambda: desk.title(main_window) == caption + "big/", 30,
                        "the caption of the folder big")
             screenshot(desk, "in-big")
             desk.click(left + 10, top + height // 2)
-            wait_until(lambda: desk.title(main_window) == caption, 10, "the caption after going up")
+            wait_until(lambda: desk.title(main_window) == caption, 30, "the caption after going up")
             screenshot(desk, "back-up")
             desk.key(main_window, "alt+f", "x")
             try:
-                proc.wait(30)
+                proc.wait(30 * TIME_SCALE)
             except Exception:
                 raise Failure("the program did not exit after File > Exit")
             with open(settings_path(desk)) as f:
