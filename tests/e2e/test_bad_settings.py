@@ -98,6 +98,7 @@ def exit_program(desk, main_window, proc):
         proc.wait(30 * TIME_SCALE)
     except subprocess.TimeoutExpired:
         raise Failure("the program did not exit after File > Exit")
+    check(proc.returncode == 0, f"exit status {proc.returncode} after File > Exit")
 
 
 def left_as_string(program, artefacts):

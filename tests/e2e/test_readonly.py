@@ -209,7 +209,11 @@ def main(argv):
         fixture, outside = make_fixture(base)
         with Desktop("readonly", artefacts) as desk:
             write_settings(desk, [f'"Path"="{fixture}"'])
-            proc = desk.start(["strace", "-f", "-y", "-s", "8192", "-e", "trace=%file,%desc", "-o", log, program])
+            # The sanitizer build's leak check cannot run under ptrace; the other end-to-end
+            # tests check the program's exit for leaks.
+            no_leak_check = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
+            proc = desk.start(["strace", "-f", "-y", "-s", "8192", "-e", "trace=%file,%desc",
+                               "-o", log, program], extra_env=no_leak_check)
             main_window = desk.wait_window("^Ombrelith$", timeout=60)
             desk.key(main_window, "alt+f", "o")
             dialog = desk.wait_window("^Select Folder$")
@@ -237,6 +241,7 @@ def main(argv):
                 proc.wait(30 * TIME_SCALE)
             except Exception:
                 raise Failure("the program did not exit after File > Exit")
+            check(proc.returncode == 0, f"exit status {proc.returncode} after File > Exit")
             with open(settings_path(desk)) as f:
                 stored = f.read()
             check(f'"Path"="{fixture}"' in stored, f"the scanned folder was not stored:\n{stored}")
