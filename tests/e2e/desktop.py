@@ -12,6 +12,7 @@ OMBRELITH_E2E_TIME_SCALE.
 """
 
 import ctypes
+import glob
 import os
 import shutil
 import signal
@@ -108,6 +109,9 @@ class Desktop:
         self.name = name
         self.artefacts = artefacts
         os.makedirs(artefacts, exist_ok=True)
+        # The artefacts of an earlier run of this test would mix with this run's.
+        for old in glob.glob(os.path.join(glob.escape(artefacts), glob.escape(name) + "-*")):
+            os.remove(old)
         self.tmp = tempfile.mkdtemp(prefix=f"ombrelith-e2e-{name}-")
         self.home = os.path.join(self.tmp, "home")
         os.makedirs(self.home)
