@@ -123,11 +123,13 @@ class Desktop:
 
     def _start_xvfb(self, size):
         # Xvfb picks a free display number itself and writes it to the pipe, so tests that
-        # run side by side never race for the same display.
+        # run side by side never race for the same display. -noreset: by default the server
+        # resets when its last client leaves, and a program started in that moment (a
+        # restart after an exit) is refused.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
