@@ -201,7 +201,7 @@ def test_scan_road(new_desktop, exe):
                 # The progress dialog stands above the main window: where the two overlap,
                 # its progress bar shows, not the black chart.
                 wx, wy, ww, wh = wait_until(lambda: (lambda g: g if g[2:] == (392, 237) else None)(
-                    d.geometry(wait)), 30, f"Wait's client area of 392 x 237")
+                    d.geometry(wait)), 30, "Wait's client area of 392 x 237")
                 bar = (wx + 33, wy + 81, min(wx + 352, 538), wy + 95)
                 check(bar[0] < bar[2], "the Wait dialog does not overlap the main window")
 
