@@ -72,14 +72,16 @@ TEST_F(SelFormTest, EnterPressesOkEvenInTheListButCancelWhenItHasTheFocusAndEscD
   });
   EXPECT_EQ(form->ShowModal(), platform::mrCancel);
 
+  // The check is started by the keys' step, so it runs from a later pass of the loop, after
+  // the dialog has handled whatever the keys did, on a machine of any speed.
   bool openAfterEsc = false;
   Later(20, [&] {
     SendKey(List(), Qt::Key_Escape);
     SendKey(WindowOf(*form), Qt::Key_Escape);
-  });
-  Later(80, [&] {
-    openAfterEsc = form->Visible() && form->ModalResult() == platform::mrNone;
-    Click(form->OkButton);
+    Later(20, [&] {
+      openAfterEsc = form->Visible() && form->ModalResult() == platform::mrNone;
+      Click(form->OkButton);
+    });
   });
   EXPECT_EQ(form->ShowModal(), platform::mrOk);
   EXPECT_TRUE(openAfterEsc);

@@ -4,9 +4,15 @@ Each test starts its own Xvfb (no window manager), starts the program with a pri
 and settings folder, finds its windows by title with xdotool, clicks and types through
 xdotool, and reads the screen back from screenshots taken with ImageMagick's `import`.
 Screenshots are kept under the artefact folder so a person can look at them afterwards.
+
+Nothing here assumes how fast the program is: every step waits for the state it needs by
+polling, with a generous deadline that costs nothing when the state comes early. A slower
+build of the program (the sanitizer one) stretches every deadline by the factor in
+OMBRELITH_E2E_TIME_SCALE.
 """
 
 import ctypes
+import glob
 import os
 import shutil
 import signal
@@ -24,14 +30,34 @@ def check(condition, message):
         raise Failure(message)
 
 
+TIME_SCALE = float(os.environ.get("OMBRELITH_E2E_TIME_SCALE", "1"))
+
+
 def wait_until(predicate, timeout, what, interval=0.05):
+    """Polls `predicate` until it returns a true value, which it returns; fails after
+    `timeout` seconds (stretched by TIME_SCALE)."""
+    timeout *= TIME_SCALE
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout}s waiting for {what}")
+            raise Failure(f"timed out after {timeout:.0f}s waiting for {what}")
+        time.sleep(interval)
+
+
+def wait_passing(attempt, timeout, interval=0.2):
+    """Calls `attempt` until it returns without raising Failure, and returns its value; after
+    `timeout` seconds (stretched by TIME_SCALE) the last Failure is raised, so the message
+    says what was still wrong."""
+    deadline = time.monotonic() + timeout * TIME_SCALE
+    while True:
+        try:
+            return attempt()
+        except Failure:
+            if time.monotonic() > deadline:
+                raise
         time.sleep(interval)
 
 
@@ -83,6 +109,9 @@ class Desktop:
         self.name = name
         self.artefacts = artefacts
         os.makedirs(artefacts, exist_ok=True)
+        # The artefacts of an earlier run of this test would mix with this run's.
+        for old in glob.glob(os.path.join(glob.escape(artefacts), glob.escape(name) + "-*")):
+            os.remove(old)
         self.tmp = tempfile.mkdtemp(prefix=f"ombrelith-e2e-{name}-")
         self.home = os.path.join(self.tmp, "home")
         os.makedirs(self.home)
@@ -94,11 +123,13 @@ class Desktop:
 
     def _start_xvfb(self, size):
         # Xvfb picks a free display number itself and writes it to the pipe, so tests that
-        # run side by side never race for the same display.
+        # run side by side never race for the same display. -noreset: by default the server
+        # resets when its last client leaves, and a program started in that moment (a
+        # restart after an exit) is refused.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -145,11 +176,11 @@ class Desktop:
         out = self.xdotool("search", "--onlyvisible", "--name", name, check_rc=False)
         return [int(w) for w in out.split()] if out else []
 
-    def wait_window(self, name, timeout=20):
+    def wait_window(self, name, timeout=30):
         return wait_until(lambda: (self.windows(name) or [None])[0], timeout,
                           f"a window titled {name!r}")
 
-    def wait_no_window(self, name, timeout=10):
+    def wait_no_window(self, name, timeout=30):
         wait_until(lambda: not self.windows(name), timeout, f"window {name!r} to close")
 
     def title(self, window):
@@ -233,7 +264,22 @@ class Desktop:
 
     def screenshot(self, label):
         self.shots += 1
+        return self._shoot(os.path.join(self.artefacts, f"{self.name}-{self.shots:02d}-{label}"))
+
+    def wait_shot(self, label, verify, timeout=30):
+        """Takes screenshots until `verify(shot)` passes (returns without raising Failure)
+        and returns that shot; each retry replaces the artefact, so the one kept is the last
+        look at the screen. After the deadline the last failure of `verify` is raised."""
+        self.shots += 1
         base = os.path.join(self.artefacts, f"{self.name}-{self.shots:02d}-{label}")
+
+        def attempt():
+            shot = self._shoot(base)
+            verify(shot)
+            return shot
+        return wait_passing(attempt, timeout)
+
+    def _shoot(self, base):
         subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8",
                         base + ".ppm"],
                        check=True, timeout=60)

@@ -17,10 +17,9 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Failure, check, wait_until  # noqa: E402
+from desktop import TIME_SCALE, Desktop, Failure, check, wait_passing, wait_until  # noqa: E402
 
 KEY = r"[HKEY_CURRENT_USER\Software\Halvardyn\Ombrelith\Default]"
 MAIN_CLIENT = (538, 531)  # the main window's designed client size
@@ -96,9 +95,10 @@ def scan_default_folder(desk, main_window):
 def exit_program(desk, main_window, proc):
     desk.key(main_window, "alt+f", "x")
     try:
-        proc.wait(30)
+        proc.wait(30 * TIME_SCALE)
     except subprocess.TimeoutExpired:
         raise Failure("the program did not exit after File > Exit")
+    check(proc.returncode == 0, f"exit status {proc.returncode} after File > Exit")
 
 
 def left_as_string(program, artefacts):
@@ -114,20 +114,24 @@ def left_as_string(program, artefacts):
         # The error comes from the main window's creation, before that window is shown: the
         # first window of the program is the error box.
         box = desk.wait_window("^Ombrelith$", timeout=60)
-        time.sleep(0.5)
-        check(len(desk.windows("^Ombrelith$")) == 1, "the main window showed before the error box")
         x, y, width, height = desk.geometry(box)
         check(width < MAIN_CLIENT[0] and height < MAIN_CLIENT[1],
               f"the first window ({width}x{height}) is not a message box")
-        text = read_text(desk, screenshot(desk, "error-box"), (x, y, width, height))
-        check("Left" in text, f"the error box does not name \"Left\"; it reads:\n{text}")
+
+        def names_left():
+            text = read_text(desk, screenshot(desk, "error-box"), (x, y, width, height))
+            check("Left" in text, f"the error box does not name \"Left\"; it reads:\n{text}")
+            return text
+        text = wait_passing(names_left, 30, interval=0.5)
+        # The box is drawn, so the program waits in it: a main window shown before it would
+        # be up by now.
+        check(len(desk.windows("^Ombrelith$")) == 1, "the main window showed before the error box")
         desk.key(box, "Return")
         main_window = wait_until(
-            lambda: next((w for w in desk.windows("^Ombrelith$") if w != box), None), 20,
+            lambda: next((w for w in desk.windows("^Ombrelith$") if w != box), None), 30,
             "the main window after the error box")
-        time.sleep(0.5)
-        check(not [w for w in desk.windows("^Ombrelith$") if w == box],
-              "the error box is still shown after Enter")
+        wait_until(lambda: box not in desk.windows("^Ombrelith$"), 30,
+                   "the error box to go after Enter")
         screenshot(desk, "main-window")
         mx, my, mwidth, mheight = desk.geometry(main_window)
         check((mx, my) == (0, 0), f"the main window is at ({mx}, {my}), not its designed (0, 0)")
@@ -150,9 +154,16 @@ def binary_garbage(program, artefacts):
             f.write(older_bad)
         proc = desk.start([program])
         main_window = desk.wait_window("^Ombrelith$", timeout=60)
-        time.sleep(1.5)
+        # Settings are read while the main window is made, so any message box about them
+        # comes before the main window is drawn: wait for its toolbar and black chart.
+        x, y, width, height = desk.geometry(main_window)
+        menu = height - MAIN_CLIENT[1]
+
+        def drawn(shot):
+            check(shot.pixel(x + 5, y + menu + 36) != (0, 0, 0), "the toolbar is not drawn")
+            check(shot.pixel(x + 300, y + menu + 100) == (0, 0, 0), "the chart is not drawn")
+        desk.wait_shot("started", drawn)
         shown = desk.windows("^Ombrelith$")
-        screenshot(desk, "started")
         check(shown == [main_window], f"more than the main window came up: {shown}")
         mx, my, mwidth, _ = desk.geometry(main_window)
         check((mx, my, mwidth) == (0, 0, MAIN_CLIENT[0]),

@@ -19,10 +19,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Failure, Screenshot, check, wait_until  # noqa: E402
+from desktop import TIME_SCALE, Desktop, Failure, Screenshot, check, wait_until  # noqa: E402
 
 KEY = r"[HKEY_CURRENT_USER\Software\Halvardyn\Ombrelith\Default]"
 AQUA = (0, 255, 255)
@@ -210,7 +209,11 @@ def main(argv):
         fixture, outside = make_fixture(base)
         with Desktop("readonly", artefacts) as desk:
             write_settings(desk, [f'"Path"="{fixture}"'])
-            proc = desk.start(["strace", "-f", "-y", "-s", "8192", "-e", "trace=%file,%desc", "-o", log, program])
+            # The sanitizer build's leak check cannot run under ptrace; the other end-to-end
+            # tests check the program's exit for leaks.
+            no_leak_check = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
+            proc = desk.start(["strace", "-f", "-y", "-s", "8192", "-e", "trace=%file,%desc",
+                               "-o", log, program], extra_env=no_leak_check)
             main_window = desk.wait_window("^Ombrelith$", timeout=60)
             desk.key(main_window, "alt+f", "o")
             dialog = desk.wait_window("^Select Folder$")
@@ -227,17 +230,18 @@ def main(argv):
             column = (width - 30) // 3
             # "big" holds over 90% of the bytes: the middle of the first column is its band.
             desk.click(left + 20 + column // 2, top + height // 2)
-            wait_until(lambda: desk.title(main_window) == caption + "big/", 10,
+            wait_until(lambda: desk.title(main_window) == caption + "big/", 30,
                        "the caption of the folder big")
             screenshot(desk, "in-big")
             desk.click(left + 10, top + height // 2)
-            wait_until(lambda: desk.title(main_window) == caption, 10, "the caption after going up")
+            wait_until(lambda: desk.title(main_window) == caption, 30, "the caption after going up")
             screenshot(desk, "back-up")
             desk.key(main_window, "alt+f", "x")
             try:
-                proc.wait(30)
+                proc.wait(30 * TIME_SCALE)
             except Exception:
                 raise Failure("the program did not exit after File > Exit")
+            check(proc.returncode == 0, f"exit status {proc.returncode} after File > Exit")
             with open(settings_path(desk)) as f:
                 stored = f.read()
             check(f'"Path"="{fixture}"' in stored, f"the scanned folder was not stored:\n{stored}")

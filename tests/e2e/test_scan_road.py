@@ -8,7 +8,6 @@ place and size."""
 import os
 import sys
 import tempfile
-import time
 
 from desktop import check, run_tests, wait_until
 
@@ -81,6 +80,31 @@ def dialog_line(desktop, dialog, index):
     return x + 60, y + 72 + 2 + LINE_HEIGHT * index + LINE_HEIGHT // 2
 
 
+def dialog_label(shot, desktop, dialog):
+    """Text pixels (aqua on black) of the folder label at the top of "Select Folder"."""
+    dx, dy, _, _ = desktop.geometry(dialog)
+    return shot.count_like(lambda p: p[1] > 150 and p[2] > 150 and p[0] < 100,
+                           dx + 16, dy + 20, dx + 409, dy + 52)
+
+
+def wait_line_shown(desktop, dialog, index, label):
+    """Waits until line `index` of the folder list shows text (dark on light)."""
+    dx, _, _, _ = desktop.geometry(dialog)
+    _, y = dialog_line(desktop, dialog, index)
+
+    def shown(shot):
+        text = shot.count_like(lambda p: max(p) < 100, dx + 20, y - 5, dx + 300, y + 5)
+        check(text > 5, f"line {index} of the folder list shows no text")
+    desktop.wait_shot(label, shown)
+
+
+def idle_prompt(shot, win):
+    """Pixels of the idle prompt's text, red or green, in the middle of the chart."""
+    ox, oy = win.origin
+    area = (ox + 200, oy + 230, ox + 330, oy + 260)
+    return shot.count_like(reddish, *area) + shot.count_like(greenish, *area)
+
+
 def path_lines(folder):
     """The lines the folder list shows above the sub-folders: / then each folder down."""
     parts = [p for p in folder.split("/") if p]
@@ -141,23 +165,21 @@ def test_scan_road(new_desktop, exe):
         # A click on the chart opens the folder dialog at the working folder.
         win.press(300, 300)
         dialog = d.wait_window("^Select Folder$")
-        time.sleep(0.3)
         lines = path_lines(work)
+        wait_line_shown(d, dialog, len(lines), "dialog-at-work")
         d.double_click(*dialog_line(d, dialog, len(lines)))  # the first sub-folder: F
-        time.sleep(0.3)
-        d.screenshot("dialog-in-F")
+        wait_line_shown(d, dialog, len(lines) + 1, "dialog-in-F")  # F's own sub-folder, big
         d.key(dialog, "Return")
         d.wait_no_window("^Select Folder$")
         win.wait_title("Ombrelith ... " + folder + "/")
-        time.sleep(0.5)
-        check_chart(d.screenshot("chart"), win, folder, "chart of F")
+        d.wait_shot("chart", lambda shot: check_chart(shot, win, folder, "chart of F"))
 
         # Into the folder band of `big`, then back up with the up bar.
         big = [b for b in bands(folder, 0, CHART_H) if b[0] == "big"][0]
         win.press(20 + COLUMN_W // 2, big[1] + big[2] // 2, button=3, modifiers="shift")
         win.wait_title("Ombrelith ... " + folder + "/big/")
-        time.sleep(0.3)
-        check_chart(d.screenshot("chart-big"), win, os.path.join(folder, "big"), "chart of big")
+        d.wait_shot("chart-big", lambda shot: check_chart(shot, win, os.path.join(folder, "big"),
+                                                          "chart of big"))
         win.press(10, 200)
         win.wait_title("Ombrelith ... " + folder + "/")
 
@@ -166,37 +188,47 @@ def test_scan_road(new_desktop, exe):
         for how in ("close", "stop"):
             d.key(win.w, "alt+f", "o")
             dialog = d.wait_window("^Select Folder$")
-            time.sleep(0.3)
+            wait_line_shown(d, dialog, 0, f"dialog-before-{how}")
             d.double_click(*dialog_line(d, dialog, 0))  # "/"
-            time.sleep(0.3)
+
+            def at_root(shot):
+                label = dialog_label(shot, d, dialog)
+                check(0 < label < 60, f"the folder label shows {label} text pixels, not just '/'")
+            d.wait_shot(f"dialog-root-{how}", at_root)
             d.key(dialog, "Return")
-            wait = d.wait_window("^Wait$", timeout=10)
+            wait = d.wait_window("^Wait$")
             if how == "close":
                 # The progress dialog stands above the main window: where the two overlap,
                 # its progress bar shows, not the black chart.
-                shot = d.screenshot("scanning")
-                wx, wy, ww, wh = d.geometry(wait)
-                check((ww, wh) == (392, 237), f"Wait's client area is {(ww, wh)}")
+                wx, wy, ww, wh = wait_until(lambda: (lambda g: g if g[2:] == (392, 237) else None)(
+                    d.geometry(wait)), 30, "Wait's client area of 392 x 237")
                 bar = (wx + 33, wy + 81, min(wx + 352, 538), wy + 95)
                 check(bar[0] < bar[2], "the Wait dialog does not overlap the main window")
-                check(shot.count(BLACK, *bar) < (bar[2] - bar[0]) * (bar[3] - bar[1]) // 2,
-                      "the progress bar of Wait is hidden under the main window")
+
+                def bar_shown(shot):
+                    check(shot.count(BLACK, *bar) < (bar[2] - bar[0]) * (bar[3] - bar[1]) // 2,
+                          "the progress bar of Wait is hidden under the main window")
+                d.wait_shot("scanning", bar_shown)
                 d.request_close(win.w)
             else:
                 d.key(wait, "Return")  # Enter presses Stop
             d.wait_no_window("^Wait$", timeout=60)
             check(app.poll() is None, f"the program ended after a {how} during the scan")
             win.wait_title("Ombrelith ... /")
-            time.sleep(0.4)
-            shot = d.screenshot(f"after-{how}")
-            check(shot.pixel(ox + 19, oy + 100) != AQUA,
-                  f"a chart is shown after the scan was stopped by {how}")
+
+            # With no tree the chart area shows the idle prompt; once it is drawn, the up
+            # bar of a chart must not be.
+            def no_chart(shot):
+                check(idle_prompt(shot, win) > 10, f"no idle prompt after the {how}")
+                check(shot.pixel(ox + 19, oy + 100) != AQUA,
+                      f"a chart is shown after the scan was stopped by {how}")
+            d.wait_shot(f"after-{how}", no_chart)
 
         # Move and resize the window, then close it: this time the close is allowed.
-        d.xdotool("windowmove", win.w, 40, 30)
-        d.xdotool("windowsize", win.w, 700, 620)
-        time.sleep(0.5)
-        placed = d.geometry(win.w)
+        d.xdotool("windowmove", "--sync", win.w, 40, 30)
+        d.xdotool("windowsize", "--sync", win.w, 700, 620)
+        placed = wait_until(lambda: (lambda g: g if g == (40, 30, 700, 620) else None)(
+            d.geometry(win.w)), 30, "the window at (40, 30), 700 x 620")
         d.request_close(win.w)
         wait_until(lambda: app.poll() is not None, 10, "the program to end on close")
         check(app.returncode == 0, f"exit status {app.returncode}")
@@ -204,20 +236,27 @@ def test_scan_road(new_desktop, exe):
         # A restart: the window at the stored place and size, the dialog at "/".
         app = d.start([exe], cwd=work)
         win2 = d.wait_window("^Ombrelith$")
-        time.sleep(0.5)
-        check(d.geometry(win2) == placed, f"restarted at {d.geometry(win2)}, stored {placed}")
+        wait_until(lambda: d.geometry(win2) == placed, 30,
+                   f"the restarted window at the stored {placed} (is {d.geometry(win2)})")
         d.key(win2, "alt+f", "o")
         dialog = d.wait_window("^Select Folder$")
-        time.sleep(0.3)
-        shot = d.screenshot("dialog-remembered")
-        dx, dy, _, _ = d.geometry(dialog)
-        label = shot.count_like(lambda p: p[1] > 150 and p[2] > 150 and p[0] < 100,
-                                dx + 16, dy + 20, dx + 409, dy + 52)
-        check(0 < label < 60, f"the folder label shows {label} text pixels, not just '/'")
+
+        def remembered(shot):
+            label = dialog_label(shot, d, dialog)
+            check(0 < label < 60, f"the folder label shows {label} text pixels, not just '/'")
+        before = d.wait_shot("dialog-remembered", remembered)
         settings = open(os.path.join(d.home, ".config/Halvardyn/Ombrelith.reg"), "rb").read()
         check(b'"Path"="/"' in settings, f"the stored settings hold no Path '/': {settings!r}")
-        d.key(dialog, "Escape")  # does nothing
-        time.sleep(0.2)
+        # Esc does nothing. The program takes its input in order: once the Down key sent
+        # after Esc has moved the list's highlight, Esc has been handled too.
+        d.key(dialog, "Escape", "Down")
+        dx, dy, dw, dh = d.geometry(dialog)
+
+        def highlight_moved(shot):
+            check(any(shot.pixel(x, y) != before.pixel(x, y)
+                      for y in range(dy, dy + dh) for x in range(dx, dx + dw)),
+                  "the folder dialog did not change after Esc and Down")
+        d.wait_shot("dialog-after-esc", highlight_moved)
         check(d.windows("^Select Folder$"), "Esc closed the folder dialog")
         d.request_close(dialog)
         d.wait_no_window("^Select Folder$")

@@ -2,7 +2,6 @@
 """The main window, the About box, the help window and Exit, as a person meets them."""
 
 import sys
-import time
 
 from desktop import check, run_tests, wait_until
 
@@ -33,29 +32,38 @@ def test_start_about_help_exit(new_desktop, exe):
         check(10 <= menu <= 40, f"window height {height}: a client area of {CLIENT_HEIGHT} "
                                 f"leaves {menu} px for the menu bar")
 
-        shot = d.screenshot("main")
         chart_top = menu + TOOLBAR_HEIGHT
-        # The chart area is black from just below the toolbar to the bottom of the client
-        # area, the full width; the toolbar above it is not.
-        check(shot.pixel(5, chart_top - 5) != BLACK, "the toolbar is not drawn above the chart")
-        for px, py in [(0, chart_top), (CLIENT_WIDTH - 1, chart_top + 100), (5, height - 1),
-                       (300, chart_top + 1)]:
-            check(shot.pixel(px, py) == BLACK, f"chart area pixel {(px, py)} is {shot.pixel(px, py)}")
+
+        def main_drawn(shot):
+            # The chart area is black from just below the toolbar to the bottom of the client
+            # area, the full width; the toolbar above it is not.
+            check(shot.pixel(5, chart_top - 5) != BLACK, "the toolbar is not drawn above the chart")
+            for px, py in [(0, chart_top), (CLIENT_WIDTH - 1, chart_top + 100), (5, height - 1),
+                           (300, chart_top + 1)]:
+                check(shot.pixel(px, py) == BLACK,
+                      f"chart area pixel {(px, py)} is {shot.pixel(px, py)}")
+        d.wait_shot("main", main_drawn)
+
+        def about_button(shot):
+            return shot.count_like(cyan, 33, menu, 66, menu + TOOLBAR_HEIGHT)
 
         d.key(main, "alt+h", "a")
         about = d.wait_window("^About$")
-        shot = d.screenshot("about")
-        ax, ay, aw, ah = d.geometry(about)
-        check((aw, ah) == (353, 231), f"About client area {(aw, ah)}")
-        # The About toolbar button (the cyan diamond at x 33..66) is greyed while the box is up.
-        diamond = shot.count_like(cyan, 33, menu, 66, menu + TOOLBAR_HEIGHT)
-        check(diamond == 0, f"the About button still shows {diamond} cyan pixels while disabled")
+        wait_until(lambda: d.geometry(about)[2:] == (353, 231), 30,
+                   "the About box's client area of 353 x 231")
+
+        def about_button_disabled(shot):
+            # The About toolbar button (the cyan diamond at x 33..66) is greyed while the box
+            # is up.
+            diamond = about_button(shot)
+            check(diamond == 0, f"the About button still shows {diamond} cyan pixels while disabled")
+        d.wait_shot("about", about_button_disabled)
         d.key(about, "Return")
         d.wait_no_window("^About$")
-        time.sleep(0.3)
-        shot = d.screenshot("about-closed")
-        check(shot.count_like(cyan, 33, menu, 66, menu + TOOLBAR_HEIGHT) > 20,
-              "the About button is not enabled again after OK")
+
+        def about_button_enabled(shot):
+            check(about_button(shot) > 20, "the About button is not enabled again after OK")
+        d.wait_shot("about-closed", about_button_enabled)
 
         d.key(main, "alt+h", "i")
         helpwin = d.wait_window("^Ombrelith Help$")
@@ -63,11 +71,11 @@ def test_start_about_help_exit(new_desktop, exe):
         check(app.poll() is None, "the program ended after Help > Index")
 
         d.key(main, "alt+f", "x")
-        started = time.monotonic()
         wait_until(lambda: app.poll() is not None, 10, "the program to end after Exit")
         check(app.returncode == 0, f"exit status {app.returncode}")
-        check(time.monotonic() - started < 10, "Exit took too long")
-        check(not d.windows("^Ombrelith Help$"), "the help window outlived the program")
+        # The X server drops a client's windows when it sees its connection close, which
+        # may come a moment after the process has ended.
+        d.wait_no_window("^Ombrelith Help$", timeout=10)
         del helpwin
 
 

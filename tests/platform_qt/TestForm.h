@@ -26,8 +26,10 @@ class TestForm : public TForm {
 std::unique_ptr<TestForm> MakeForm(std::string_view description,
                                    const TestForm::Registrar& registrar = {});
 
-// Runs the event loop until `done` is true or `ms` milliseconds passed; returns `done()`.
-bool PumpUntil(const std::function<bool()>& done, int ms = 2000);
+// Runs the event loop until `done` is true or `ms` milliseconds passed; returns `done()`. The
+// default is a generous deadline for a state that is sure to come: it costs nothing when the
+// state comes early.
+bool PumpUntil(const std::function<bool()>& done, int ms = 30000);
 
 // A hook that records exception reports instead of showing a message box, for one test.
 class ReportRecorder {

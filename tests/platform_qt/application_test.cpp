@@ -77,15 +77,23 @@ TEST(ApplicationTest, CreateFormRunAndDestroyInTheirOrder) {
   EXPECT_EQ(Application->MainForm(), TheMain);
   EXPECT_FALSE(second->Visible());
 
-  // The first close is refused, the second ends Run.
+  // The first close is refused, the second ends Run: Run returns because of it, not because
+  // the guard (a generous deadline, so a failure cannot hang the test) woke the loop.
   QTimer::singleShot(20, [] {
     EXPECT_TRUE(TheMain->Visible());
     TheMain->Close();
+    QTimer::singleShot(20, [] { qt::WindowOf(TheMain->Peer())->close(); });
   });
-  QTimer::singleShot(60, [] { qt::WindowOf(TheMain->Peer())->close(); });
-  const auto start = std::chrono::steady_clock::now();
+  bool guardFired = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    guardFired = true;
+    Application->Terminate();
+  });
+  guard.start(30000);
   Application->Run();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(guardFired) << "Run did not end on the accepted close";
   EXPECT_EQ(Events, (std::vector<std::string>{"create sees itself", "close", "close"}));
 
   Application->DestroyForms();
@@ -145,14 +153,20 @@ TEST(ApplicationTest, ShowExceptionShowsAMessageBoxThatEnterDismisses) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(box, &enter);
   });
-  QTimer guard;  // closes any box left open, so a failure cannot hang the test
+  // Closes any box left open after a generous deadline, so a failure cannot hang the test.
+  // It may fire after Enter on a slow machine too; only a box it had to close is a failure.
+  bool guardClosedBox = false;
+  QTimer guard;
   guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] {
-    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      guardClosedBox = true;
+      w->close();
+    }
   });
-  guard.start(3000);
+  guard.start(30000);
   Application->ShowException(Exception("disk unreadable"));
-  EXPECT_TRUE(guard.isActive()) << "the box was not dismissed by Enter";
+  EXPECT_FALSE(guardClosedBox) << "the box was not dismissed by Enter";
   EXPECT_EQ(title, "Ombrelith");
   EXPECT_EQ(text, "disk unreadable");
 }

@@ -269,9 +269,12 @@ class DialogTest : public ::testing::Test {
   QPushButton* Button(const char* name) {
     return static_cast<QPushButton*>(qt::WidgetOf(form->Component<TButton>(name).Peer()));
   }
-  // Runs `step` once the modal loop is running.
-  void Later(int ms, std::function<void()> step) { QTimer::singleShot(ms, step); }
+  // Runs `step` once the modal loop is running. A step that must follow the program's
+  // reaction to an earlier one is started by that one: it then runs from a later pass of the
+  // loop, however slow the machine. Steps still pending when the test ends are dropped.
+  void Later(int ms, std::function<void()> step) { QTimer::singleShot(ms, &steps, step); }
 
+  QObject steps;
   std::unique_ptr<TestForm> form;
   std::vector<std::string> log;
   bool throwOnOk = false;
@@ -290,10 +293,14 @@ TEST_F(DialogTest, ShowModalReturnsTheButtonsModalResult) {
 
 TEST_F(DialogTest, TheCloseBoxGivesCancelAndCaNoneKeepsTheDialogOpen) {
   refuseCloses = 1;
-  Later(10, [this] { qt::WindowOf(form->Peer())->close(); });
-  Later(40, [this] {
-    EXPECT_TRUE(form->Visible());
+  Later(10, [this] {
     qt::WindowOf(form->Peer())->close();
+    // The modal loop runs the refusing OnClose before this next step.
+    Later(10, [this] {
+      EXPECT_EQ(log, std::vector<std::string>{"close"});
+      EXPECT_TRUE(form->Visible());
+      qt::WindowOf(form->Peer())->close();
+    });
   });
   EXPECT_EQ(form->ShowModal(), mrCancel);
   EXPECT_EQ(log, (std::vector<std::string>{"close", "close"}));
@@ -315,8 +322,10 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonOrTheFocusedOne) {
   // A list that takes Enter itself keeps it from the default button.
   int listEnters = 0;
   form->Component<TCustomListBox>("List").OnEnterKey = [&](TObject*) { ++listEnters; };
-  Later(10, [&] { enter(list); });
-  Later(30, [&] { Button("Cancel")->click(); });
+  Later(10, [&] {
+    enter(list);
+    Later(10, [this] { Button("Cancel")->click(); });
+  });
   EXPECT_EQ(form->ShowModal(), mrCancel);
   EXPECT_EQ(listEnters, 1);
 }

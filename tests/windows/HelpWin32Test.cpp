@@ -12,9 +12,10 @@ HWND HelpWindow() {
   return FindWindowW(nullptr, L"Ombrelith Help");
 }
 
-// Lets the help window's messages run for up to `ms` until `done` holds.
+// Lets the help window's messages run until `done` holds, for up to `ms`: a generous deadline,
+// since the help control loads slowly under Wine on a busy machine.
 template <class Pred>
-bool PumpUntil(Pred done, int ms = 5000) {
+bool PumpUntil(Pred done, int ms = 30000) {
   for (int waited = 0; waited < ms; waited += 20) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -27,8 +27,10 @@ class TestForm : public TForm {
 std::unique_ptr<TestForm> MakeForm(std::string_view description,
                                    const TestForm::Registrar& registrar = {});
 
-// Runs the message loop until `done` is true or `ms` milliseconds passed; returns `done()`.
-bool PumpUntil(const std::function<bool()>& done, int ms = 3000);
+// Runs the message loop until `done` is true or `ms` milliseconds passed; returns `done()`. The
+// default is a generous deadline for a state that is sure to come (Wine on a busy machine is
+// slow): it costs nothing when the state comes early.
+bool PumpUntil(const std::function<bool()>& done, int ms = 30000);
 
 HWND FormWindow(TCustomForm& form);
 HWND ControlWindow(TControl& control);
