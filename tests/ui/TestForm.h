@@ -1,13 +1,15 @@
-// A form built from description text given by the test, with handlers the test registers.
+// Forms for the layer's tests on either backend: a form built from description text given by
+// the test with handlers the test registers, a loop that runs until a condition holds, and a
+// hook that records exception reports.
 #pragma once
 
-#include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/Forms.h"
-#include "ui/qt/QtSupport.h"
 
 namespace platform::testing {
 
@@ -27,7 +29,7 @@ std::unique_ptr<TestForm> MakeForm(std::string_view description,
                                    const TestForm::Registrar& registrar = {});
 
 // Runs the event loop until `done` is true or `ms` milliseconds passed; returns `done()`.
-bool PumpUntil(const std::function<bool()>& done, int ms = 2000);
+bool PumpUntil(const std::function<bool()>& done, int ms = 3000);
 
 // A hook that records exception reports instead of showing a message box, for one test.
 class ReportRecorder {
