@@ -16,7 +16,7 @@ using platform::TObject;
 
 TDuForm* DuForm = nullptr;
 TAboutForm* AboutForm = nullptr;
-std::uint32_t HelpCookie = 0;
+std::unique_ptr<platform::HelpSession> HelpStarted;
 
 TDuForm::TDuForm(TDuForm*& self) : TForm(self) {
   RegisterHandlers();
@@ -118,18 +118,17 @@ void TDuForm::Timer1Timer(TObject*) {
 }
 
 void TDuForm::Contents1Click(TObject*) {
-  platform::HtmlHelp(0, "Ombrelith.chm", platform::HH_DISPLAY_TOPIC, 0);
+  platform::OpenHelpFile("Ombrelith.chm");
 }
 
 void TDuForm::FormDestroy(TObject*) {
-  platform::HtmlHelp(0, nullptr, platform::HH_CLOSE_ALL, 0);
-  platform::HtmlHelp(0, nullptr, platform::HH_UNINITIALIZE, HelpCookie);
+  platform::CloseHelpWindows();
+  HelpStarted.reset();
   SavePlacement(*this);
 }
 
 void TDuForm::FormCreate(TObject*) {
-  platform::HtmlHelp(0, nullptr, platform::HH_INITIALIZE,
-                     reinterpret_cast<std::uintptr_t>(&HelpCookie));
+  HelpStarted = std::make_unique<platform::HelpSession>();
   LoadPlacement();
   LoadFolderPath();
 }

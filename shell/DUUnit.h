@@ -4,13 +4,13 @@
 // handlers forward to view/; the Open command and the scan driver live in OpenCommand.cpp.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "tree/SizeTree.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
+#include "ui/Help.h"
 #include "ui/Menus.h"
 #include "ui/Timer.h"
 #include "view/Navigation.h"
@@ -85,5 +85,5 @@ void InstallScanHooks();
 // (SelForm and WaitForm belong to their dialogs' units).
 extern TDuForm* DuForm;
 extern TAboutForm* AboutForm;
-// The help system's cookie, from initialisation to shutdown.
-extern std::uint32_t HelpCookie;
+// Help, started by the main window's creation and ended by its destruction.
+extern std::unique_ptr<platform::HelpSession> HelpStarted;

@@ -50,13 +50,8 @@ void TDuForm::Open1Click(platform::TObject*) {
     Timer1->SetInterval(100);
     return;
   }
-  FolderPath = SelForm->SelectedFolder();
-  if (!FolderPath.empty() && FolderPath.back() == platform::kPathSeparator) {
-    UpMark = "/";
-  } else {
-    FolderPath += platform::kPathSeparator;
-    UpMark = ". .";
-  }
+  FolderPath = platform::AppendSeparator(SelForm->SelectedFolder());
+  UpMark = view::UpMarkFor(FolderPath);
   SetCaption(view::ChartCaption(FolderPath));
   ScanFolder(*this);
   Refresh();

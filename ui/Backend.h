@@ -3,8 +3,11 @@
 // only creates native windows ("peers"), forwards settings to them and reports what the user
 // does through the listener interfaces below. Every listener call a backend makes is
 // allowed to run program code; the generic layer guards each one against exceptions.
-// Texts are 8-bit strings (UTF-8 on POSIX, the ANSI code page on Windows); coordinates are
-// pixels, relative to the parent's client area.
+// Texts are 8-bit strings as the program holds them: a name from the file system reaches the
+// layer byte for byte, never repaired or re-encoded above it. Each backend turns them into its
+// toolkit's text in one function: qt::ToQString reads UTF-8 and shows each invalid piece as
+// U+FFFD; win32::Widen reads the ANSI code page, which is UTF-8 under the program's manifest.
+// Coordinates are pixels, relative to the parent's client area.
 #pragma once
 
 #include <functional>

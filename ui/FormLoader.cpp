@@ -1,9 +1,12 @@
 // The form loader: reads a form description (JSON), applies the form's settings, creates
 // the components through the kind registry, applies their common settings and binds every
-// named event to the handler the form class registered. Unknown kinds, handlers, events or
-// malformed values raise Exception naming the form and the component.
+// named event to the handler the form class registered. Unknown kinds, keys, handlers, events
+// or malformed values raise Exception naming the form and the component: every key an entry
+// holds must be read by the loader or the kind's factory, so a misspelt one cannot pass
+// unnoticed.
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "os/Embedded.h"
 #include "ui/Application.h"
@@ -30,47 +33,59 @@ const std::map<std::string, TColor>& ColorNames() {
   return names;
 }
 
+// Keys that record the design the descriptions were taken from and that the layer does not
+// apply: they are known, not typos.
+const std::set<std::string>& DesignOnlyKeys() {
+  static const std::set<std::string> keys = {"ButtonHeight", "ButtonWidth",    "Cancel",
+                                             "Menu",         "OldCreateOrder", "ParentColor"};
+  return keys;
+}
+
 class JsonDesc final : public ComponentDesc {
  public:
   JsonDesc(const json& j, std::string context) : j_(j), context_(std::move(context)) {
     kind_ = j_.value("Kind", std::string());
     name_ = j_.value("Name", std::string());
+    read_ = {"Kind", "Name"};
   }
   const std::string& Kind() const override { return kind_; }
   const std::string& Name() const override { return name_; }
-  bool Has(const std::string& key) const override { return j_.contains(key); }
+  bool Has(const std::string& key) const override {
+    read_.insert(key);
+    return j_.contains(key);
+  }
 
   int Int(const std::string& key, int fallback) const override {
-    if (!j_.contains(key)) return fallback;
+    if (!Has(key)) return fallback;
     const json& v = j_.at(key);
     if (!v.is_number_integer()) throw Bad(key, "an integer");
     return v.get<int>();
   }
   bool Bool(const std::string& key, bool fallback) const override {
-    if (!j_.contains(key)) return fallback;
+    if (!Has(key)) return fallback;
     const json& v = j_.at(key);
     if (!v.is_boolean()) throw Bad(key, "true or false");
     return v.get<bool>();
   }
   std::string String(const std::string& key, const std::string& fallback) const override {
-    if (!j_.contains(key)) return fallback;
+    if (!Has(key)) return fallback;
     const json& v = j_.at(key);
     if (!v.is_string()) throw Bad(key, "a string");
     return v.get<std::string>();
   }
   TColor Color(const std::string& key, TColor fallback) const override {
-    if (!j_.contains(key)) return fallback;
+    if (!Has(key)) return fallback;
     return ParseColor(j_.at(key), key);
   }
   TFont Font(const std::string& key, const TFont& fallback) const override {
-    if (!j_.contains(key)) return fallback;
+    if (!Has(key)) return fallback;
     const json& f = j_.at(key);
     if (!f.is_object()) throw Bad(key, "a font object");
     TFont font = fallback;
     JsonDesc sub(f, context_ + "." + key);
     font.Name = sub.String("Name", font.Name);
     font.Height = sub.Int("Height", font.Height);
-    if (f.contains("Charset")) {
+    if (sub.Has("Charset")) {
       const json& c = f.at("Charset");
       if (c == "SHIFTJIS_CHARSET")
         font.Charset = SHIFTJIS_CHARSET;
@@ -81,6 +96,7 @@ class JsonDesc final : public ComponentDesc {
     }
     font.Color = sub.Color("Color", font.Color);
     font.Bold = sub.Bool("Bold", font.Bold);
+    sub.RejectUnknownKeys();
     return font;
   }
 
@@ -98,7 +114,7 @@ class JsonDesc final : public ComponentDesc {
   // A set of symbolic names, as a bit set in the order of `names`.
   unsigned Flags(const std::string& key, std::initializer_list<const char*> names,
                  unsigned fallback) const {
-    if (!j_.contains(key)) return fallback;
+    if (!Has(key)) return fallback;
     const json& v = j_.at(key);
     if (!v.is_array()) throw Bad(key, "a list");
     unsigned bits = 0;
@@ -115,6 +131,13 @@ class JsonDesc final : public ComponentDesc {
       if (!found) throw Bad(key, "a list of known values");
     }
     return bits;
+  }
+
+  // Throws naming the first key of the entry that nothing has read.
+  void RejectUnknownKeys() const {
+    for (auto it = j_.begin(); it != j_.end(); ++it)
+      if (!read_.count(it.key()) && !DesignOnlyKeys().count(it.key()))
+        throw Exception(context_ + ": unknown key \"" + it.key() + "\"");
   }
 
   const json& Raw() const { return j_; }
@@ -139,6 +162,7 @@ class JsonDesc final : public ComponentDesc {
   std::string context_;
   std::string kind_;
   std::string name_;
+  mutable std::set<std::string> read_;
 };
 
 std::map<std::string, ComponentFactory>& Kinds();
@@ -259,12 +283,13 @@ class FormLoader {
     form_.SetFont(d.Font("Font", form_.Font()));
     if (d.Has("Icon")) form_.LoadIcon(d.String("Icon", ""));
 
-    if (root.contains("Components")) LoadChildren(root.at("Components"), nullptr);
+    if (d.Has("Components")) LoadChildren(root.at("Components"), nullptr);
 
     form_.peer_->SetClientSize(d.Int("ClientWidth", 300), d.Int("ClientHeight", 200));
     form_.peer_->SetFramePosition(d.Int("Left", 0), d.Int("Top", 0));
     form_.LayoutAligned();
     BindEvents(d, form_);
+    d.RejectUnknownKeys();
     form_.ApplyTabOrder();
     for (auto& c : form_.components_)
       if (auto* component = dynamic_cast<TComponent*>(c.get())) component->Loaded(form_);
@@ -279,6 +304,7 @@ class FormLoader {
       if (d.Name().empty()) throw Exception(d.Context() + ": component without a Name");
       if (d.Kind() == "TMainMenu") {
         LoadMenu(d);
+        d.RejectUnknownKeys();
         continue;
       }
       const ComponentFactory* factory = FindComponentKind(d.Kind());
@@ -288,15 +314,16 @@ class FormLoader {
       if (auto* component = dynamic_cast<TComponent*>(&obj)) component->Name = d.Name();
       if (auto* control = dynamic_cast<TControl*>(&obj)) ApplyCommon(d, *control);
       if (auto* timer = dynamic_cast<TTimer*>(&obj)) {
-        if (entry.contains("Events")) BindTimer(d, *timer);
+        if (d.Has("Events")) BindTimer(d, *timer);
       } else if (auto* component = dynamic_cast<TComponent*>(&obj)) {
         BindEvents(d, *component);
       }
-      if (entry.contains("Components")) {
+      if (d.Has("Components")) {
         auto* container = dynamic_cast<TWinControl*>(&obj);
         if (!container) throw Exception(d.Context() + ": holds no components");
         LoadChildren(entry.at("Components"), container);
       }
+      d.RejectUnknownKeys();
     }
   }
 
@@ -311,8 +338,10 @@ class FormLoader {
     c.SetEnabled(d.Bool("Enabled", true));
     c.SetVisible(d.Bool("Visible", true));
     c.SetTabOrder(d.Int("TabOrder", -1));
-    if (auto* image = dynamic_cast<TImage*>(&c); image && d.Has("Picture"))
-      image->LoadPicture(d.String("Picture", ""), d.Bool("AutoSize", false));
+    if (auto* image = dynamic_cast<TImage*>(&c)) {
+      const bool autoSize = d.Bool("AutoSize", false);
+      if (d.Has("Picture")) image->LoadPicture(d.String("Picture", ""), autoSize);
+    }
   }
 
   void LoadMenu(const JsonDesc& d) {
@@ -320,14 +349,15 @@ class FormLoader {
     menu->Name = d.Name();
     MenuPeer& peer = menu->Peer();
     form_.Adopt(std::move(menu), d.Name());
-    if (d.Raw().contains("Items")) LoadItems(d.Raw().at("Items"), peer, nullptr);
+    if (d.Has("Items")) LoadItems(d.Raw().at("Items"), peer, nullptr);
   }
 
   void LoadItems(const json& list, MenuPeer& menu, TMenuItem* parent) {
     if (!list.is_array()) throw Exception(what_ + ": Items must be a list");
     for (const json& entry : list) {
+      if (!entry.is_object()) throw Exception(what_ + ": a menu item must be an object");
       JsonDesc d(entry, what_ + "." + entry.value("Name", std::string("?")));
-      const bool hasChildren = entry.contains("Items");
+      const bool hasChildren = d.Has("Items");
       auto item =
           std::make_unique<TMenuItem>(form_, menu, parent, d.String("Caption", ""), hasChildren);
       item->Name = d.Name();
@@ -335,11 +365,12 @@ class FormLoader {
       TMenuItem& ref = static_cast<TMenuItem&>(form_.Adopt(std::move(item), d.Name()));
       BindEvents(d, ref);
       if (hasChildren) LoadItems(entry.at("Items"), menu, &ref);
+      d.RejectUnknownKeys();
     }
   }
 
   void BindEvents(const JsonDesc& d, TComponent& target) {
-    if (!d.Raw().contains("Events")) return;
+    if (!d.Has("Events")) return;
     const json& events = d.Raw().at("Events");
     if (!events.is_object()) throw Exception(d.Context() + ": Events must be an object");
     for (auto it = events.begin(); it != events.end(); ++it) {

@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "os/Paths.h"
-#include "view/Utf8Repair.h"
 
 namespace view {
 namespace {
@@ -43,7 +42,7 @@ std::string SizeText(double bytes) {
 std::string ChartLabel(const ObjEnt& entry) {
   const std::string path = entry.GetName();
   const std::string name = entry.IsFile() ? FileNamePart(path) : FolderNamePart(path);
-  return RepairUtf8(name) + " : " + SizeText(entry.GetSize());
+  return name + " : " + SizeText(entry.GetSize());
 }
 
 }  // namespace view

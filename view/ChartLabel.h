@@ -1,6 +1,6 @@
 // The text drawn on a band taller than 12 px: the entry's own name, " : " and its size in K,
-// M or G, for example "readme.txt : 12K" or "System32 : 1.5G". The name is repaired to UTF-8
-// for the canvas; the tree's path itself is never changed.
+// M or G, for example "readme.txt : 12K" or "System32 : 1.5G". The name's bytes go to the
+// canvas as the file system gave them; the backend converts them for display (ui/Backend.h).
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The Qt help window on the compiled help file, driven through HtmlHelp as the main window
+// The Qt help window on the compiled help file, driven through the help seam as the main window
 // drives it. Runs with QT_QPA_PLATFORM=offscreen.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -18,7 +17,6 @@
 
 namespace {
 
-using platform::HtmlHelp;
 using platform::qt::HelpViewer;
 
 std::vector<HelpViewer*> HelpWindows() {
@@ -47,8 +45,8 @@ QPoint LinkPosition(QTextBrowser* browser, const QString& href) {
 // Defined before the fixture's tests so that it runs while no QApplication exists.
 TEST(HelpWithoutApplication, ShowsNothingAndDoesNotFail) {
   ASSERT_EQ(QCoreApplication::instance(), nullptr);
-  EXPECT_EQ(HtmlHelp(0, OMBRELITH_HELP_FILE, platform::HH_DISPLAY_TOPIC, 0), 0u);
-  EXPECT_NE(HtmlHelp(0, nullptr, platform::HH_CLOSE_ALL, 0), 0u);
+  EXPECT_FALSE(platform::OpenHelpFile(OMBRELITH_HELP_FILE));
+  EXPECT_NO_THROW(platform::CloseHelpWindows());
 }
 
 class HelpViewerTest : public ::testing::Test {
@@ -57,13 +55,11 @@ class HelpViewerTest : public ::testing::Test {
   static void TearDownTestSuite() { app_.reset(); }
 
   void TearDown() override {
-    HtmlHelp(0, nullptr, platform::HH_CLOSE_ALL, 0);
+    platform::CloseHelpWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  static unsigned ShowHelp(const char* file) {
-    return HtmlHelp(0, file, platform::HH_DISPLAY_TOPIC, 0);
-  }
+  static bool ShowHelp(const char* file) { return platform::OpenHelpFile(file); }
 
   static inline int argc_ = 1;
   static inline char name_[] = "help_viewer_test";
@@ -72,7 +68,7 @@ class HelpViewerTest : public ::testing::Test {
 };
 
 TEST_F(HelpViewerTest, DefaultTopicOpensInOneTitledWindow) {
-  EXPECT_NE(ShowHelp(OMBRELITH_HELP_FILE), 0u);
+  EXPECT_TRUE(ShowHelp(OMBRELITH_HELP_FILE));
   std::vector<HelpViewer*> windows = HelpWindows();
   ASSERT_EQ(windows.size(), 1u);
   HelpViewer* viewer = windows.front();
@@ -84,13 +80,13 @@ TEST_F(HelpViewerTest, DefaultTopicOpensInOneTitledWindow) {
 
   // Asking again reuses the window and brings back the default topic.
   viewer->Browser()->setSource(HelpViewer::UrlOf("/menu.html"));
-  EXPECT_NE(ShowHelp(OMBRELITH_HELP_FILE), 0u);
+  EXPECT_TRUE(ShowHelp(OMBRELITH_HELP_FILE));
   EXPECT_EQ(HelpWindows().size(), 1u);
   EXPECT_EQ(viewer->Browser()->source().path(), "/index.html");
 }
 
 TEST_F(HelpViewerTest, ClickingALinkShowsTheLinkedPageFromTheFile) {
-  ASSERT_NE(ShowHelp(OMBRELITH_HELP_FILE), 0u);
+  ASSERT_TRUE(ShowHelp(OMBRELITH_HELP_FILE));
   ASSERT_EQ(HelpWindows().size(), 1u);
   HelpViewer* viewer = HelpWindows().front();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
@@ -112,7 +108,7 @@ TEST_F(HelpViewerTest, ClickingALinkShowsTheLinkedPageFromTheFile) {
 }
 
 TEST_F(HelpViewerTest, PagesLoadTheirStyleSheetFromTheFile) {
-  ASSERT_NE(ShowHelp(OMBRELITH_HELP_FILE), 0u);
+  ASSERT_TRUE(ShowHelp(OMBRELITH_HELP_FILE));
   QTextBrowser* browser = HelpWindows().front()->Browser();
   // The document keeps what it loaded while laying out the page.
   const QVariant sheet =
@@ -126,18 +122,18 @@ TEST_F(HelpViewerTest, PagesLoadTheirStyleSheetFromTheFile) {
 }
 
 TEST_F(HelpViewerTest, CloseAllClosesAndDeletesEveryHelpWindow) {
-  ASSERT_NE(ShowHelp(OMBRELITH_HELP_FILE), 0u);
+  ASSERT_TRUE(ShowHelp(OMBRELITH_HELP_FILE));
   ASSERT_EQ(HelpWindows().size(), 1u);
-  HtmlHelp(0, nullptr, platform::HH_CLOSE_ALL, 0);
+  platform::CloseHelpWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(HelpWindows().empty());
 
   // A window the user closed is gone too, and the next request opens a new one.
-  ASSERT_NE(ShowHelp(OMBRELITH_HELP_FILE), 0u);
+  ASSERT_TRUE(ShowHelp(OMBRELITH_HELP_FILE));
   HelpWindows().front()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(HelpWindows().empty());
-  EXPECT_NE(ShowHelp(OMBRELITH_HELP_FILE), 0u);
+  EXPECT_TRUE(ShowHelp(OMBRELITH_HELP_FILE));
   EXPECT_EQ(HelpWindows().size(), 1u);
 }
 
@@ -153,22 +149,11 @@ TEST_F(HelpViewerTest, MissingOrUnreadableFileOpensNothing) {
   for (const char* file : {missing.c_str(), garbage.c_str(), empty.c_str(), truncated.c_str(),
                            directory.c_str(), "", static_cast<const char*>(nullptr)}) {
     SCOPED_TRACE(file ? file : "(null)");
-    unsigned result = 1;
+    bool result = true;
     EXPECT_NO_THROW(result = ShowHelp(file));
-    EXPECT_EQ(result, 0u);
+    EXPECT_FALSE(result);
     EXPECT_TRUE(HelpWindows().empty());
   }
-}
-
-TEST_F(HelpViewerTest, InitializeStoresACookieThatUninitializeTakesBack) {
-  std::uint32_t cookie = 0;
-  EXPECT_NE(
-      HtmlHelp(0, nullptr, platform::HH_INITIALIZE, reinterpret_cast<std::uintptr_t>(&cookie)), 0u);
-  EXPECT_NE(cookie, 0u);
-  EXPECT_EQ(HtmlHelp(0, nullptr, platform::HH_UNINITIALIZE, cookie + 1), 0u);
-  EXPECT_NE(HtmlHelp(0, nullptr, platform::HH_UNINITIALIZE, cookie), 0u);
-  EXPECT_EQ(HtmlHelp(0, nullptr, platform::HH_UNINITIALIZE, cookie), 0u);
-  EXPECT_EQ(HtmlHelp(0, nullptr, platform::HH_INITIALIZE, 0), 0u);
 }
 
 }  // namespace

@@ -1,31 +1,50 @@
+// The shell tests' fixture on either backend: a fresh folder and empty settings per test (the
+// system's part is in ShellFixtureSystem.h), code run from the message loop through one-shot
+// timers of the backend, folder paths held with the system's separator.
 #include "ShellFixture.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <vector>
 
+#include "ShellFixtureSystem.h"
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
+#include "os/Paths.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
 #include "tree/ScanHooks.h"
 #include "ui/Application.h"
+#include "ui/Backend.h"
 #include "ui/Screen.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Actions waiting for the message loop, each on its own one-shot timer.
+struct Pending {
+  std::function<void()> action;
+  std::unique_ptr<platform::TimerDriver> driver;
+  bool done = false;
+};
+std::vector<std::unique_ptr<Pending>>& PendingActions() {
+  static std::vector<std::unique_ptr<Pending>> pending;
+  return pending;
+}
+
+}  // namespace
+
 void ShellTest::SetUp() {
-  char pattern[] = "/tmp/shell_test_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  temp_ = pattern;
+  temp_ = MakeTestFolder();
+  ASSERT_FALSE(temp_.empty());
   config_ = temp_ / "config";
   data_ = temp_ / "data";
   fs::create_directories(config_);
   fs::create_directories(data_);
-  ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+  UseFreshSettings(config_);
   SavedPath.clear();
   StopRequested = 0;
   platform::Application->SetExceptionHook(
@@ -39,6 +58,8 @@ void ShellTest::TearDown() {
   SetProgressHook({});
   platform::Application->SetExceptionHook({});
   platform::Screen->SetCursor(platform::crDefault);
+  PendingActions().clear();
+  ClearSettings();
   std::error_code ignored;
   fs::remove_all(temp_, ignored);
 }
@@ -55,7 +76,7 @@ void ShellTest::Stop() {
 }
 
 void ShellTest::RunInLoop(const std::function<void()>& body) {
-  QTimer::singleShot(0, [&] {
+  Soon([&] {
     body();
     platform::Application->Terminate();
   });
@@ -63,7 +84,17 @@ void ShellTest::RunInLoop(const std::function<void()>& body) {
 }
 
 void ShellTest::Soon(const std::function<void()>& action) {
-  QTimer::singleShot(0, action);
+  auto pending = std::make_unique<Pending>();
+  Pending* p = pending.get();
+  p->action = action;
+  p->driver = platform::CurrentBackend().CreateTimerDriver([p] {
+    if (p->done) return;
+    p->done = true;
+    p->driver->Stop();
+    p->action();
+  });
+  p->driver->Start(1);
+  PendingActions().push_back(std::move(pending));
 }
 
 void ShellTest::OpenWith(const std::string& folder) {
@@ -90,20 +121,22 @@ platform::TRegistry& ShellTest::Settings() {
   return *settings_;
 }
 
+// The tests name fixtures with '/'; on Windows the path keeps what it is given, so they are
+// turned into '\\' here, as the program's own paths are.
 fs::path ShellTest::MakeFolder(const std::string& relative) {
-  fs::path p = data_ / relative;
+  fs::path p = data_ / fs::path(relative).make_preferred();
   fs::create_directories(p);
   return p;
 }
 
 void ShellTest::MakeFile(const std::string& relative, std::size_t bytes) {
-  fs::path p = data_ / relative;
+  fs::path p = data_ / fs::path(relative).make_preferred();
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << std::string(bytes, 'x');
 }
 
 std::string Held(const fs::path& path) {
   std::string s = path.string();
-  if (s.empty() || s.back() != '/') s += '/';
+  if (s.empty() || s.back() != platform::kPathSeparator) s += platform::kPathSeparator;
   return s;
 }

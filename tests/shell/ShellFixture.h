@@ -1,6 +1,7 @@
-// A fresh application per test: the settings file in a temporary XDG_CONFIG_HOME, the four
-// windows created in the program's order, the exception report recorded, and helpers to run
-// code inside the message loop, to answer the folder dialog and to script the scan's pump.
+// A fresh application per test: empty settings (a temporary XDG_CONFIG_HOME, or the registry
+// key cleared on Windows), the four windows created in the program's order, the exception report
+// recorded, and helpers to run code inside the message loop, to answer the folder dialog and to
+// script the scan's pump.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ class ShellTest : public ::testing::Test {
   void MakeFile(const std::string& relative, std::size_t bytes);
 
   std::filesystem::path temp_;    // removed after the test
-  std::filesystem::path config_;  // XDG_CONFIG_HOME
+  std::filesystem::path config_;  // XDG_CONFIG_HOME on POSIX
   std::filesystem::path data_;    // fixture folders
   std::vector<std::string> reports_;
   int pumpCalls_ = 0;

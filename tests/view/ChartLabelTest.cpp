@@ -1,5 +1,5 @@
 // Band labels: the name part of files and folders, the size texts at the K/M/G boundaries,
-// and names that are not valid UTF-8.
+// and names that are not valid UTF-8, which reach the canvas byte for byte.
 #include <clocale>
 #include <string>
 
@@ -7,7 +7,6 @@
 
 #include "tests/view/ViewFixtures.h"
 #include "view/ChartLabel.h"
-#include "view/Utf8Repair.h"
 
 namespace testing_view {
 namespace {
@@ -59,31 +58,14 @@ TEST(ChartLabel, WholeLabels) {
   EXPECT_EQ(view::ChartLabel(*folder), "System32 : 1.5G");
 }
 
-TEST(ChartLabel, NameInAnotherEncodingStillShows) {
+// The backend converts the label for display (tests/ui); the view leaves the bytes alone.
+TEST(ChartLabel, NameInAnotherEncodingReachesTheCanvasUnchanged) {
   auto root = MakeRoot(kSep + "data" + kSep);
   FileEnt* latin1 = File(*root, "caf\xE9.txt", 2048);
   DirEnt* kana = Folder(*root, "\xE5\x86\x99\xE7\x9C\x9F");
-  EXPECT_EQ(view::ChartLabel(*latin1), "caf\xEF\xBF\xBD.txt : 2K");
+  EXPECT_EQ(view::ChartLabel(*latin1), "caf\xE9.txt : 2K");
   EXPECT_EQ(view::ChartLabel(*kana), "\xE5\x86\x99\xE7\x9C\x9F : 0K");
-}
-
-TEST(Utf8Repair, ReplacesEachInvalidPiece) {
-  const std::string r = "\xEF\xBF\xBD";
-  const struct {
-    std::string in;
-    std::string out;
-  } cases[] = {
-      {"plain ascii", "plain ascii"},
-      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"a\x80z", "a" + r + "z"},            // lone continuation byte
-      {"\xC0\xAF", r + r},                  // overlong '/'
-      {"\xED\xA0\x80", r + r + r},          // surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
-      {"ab\xE3\x81", "ab" + r},             // cut short at the end
-      {"\xE3\x81z", r + "z"},               // cut short before ASCII
-      {"\xFF\xFE", r + r},
-  };
-  for (const auto& c : cases) EXPECT_EQ(view::RepairUtf8(c.in), c.out) << c.in;
+  EXPECT_EQ(latin1->GetName(), kSep + "data" + kSep + "caf\xE9.txt");
 }
 
 }  // namespace

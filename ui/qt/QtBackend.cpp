@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "ui/qt/QtPeers.h"
+#include "ui/qt/Utf8Repair.h"
 
 namespace platform::qt {
 
@@ -48,7 +49,8 @@ QFont ToQFont(const TFont& font) {
 }
 
 QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const std::string repaired = RepairUtf8(text);
+  return QString::fromUtf8(repaired.data(), static_cast<qsizetype>(repaired.size()));
 }
 
 QImage ToQImage(const TBitmapData& bitmap) {

@@ -17,7 +17,8 @@ namespace platform::qt {
 QColor ToQColor(TColor color);
 // The face at |Height| pixels; the Japanese face is substituted where it is missing.
 QFont ToQFont(const TFont& font);
-// 8-bit text to Qt's text, for display only.
+// 8-bit text to Qt's text, for display: the Qt backend's one conversion (UTF-8, each invalid
+// piece shown as U+FFFD).
 QString ToQString(const std::string& text);
 QImage ToQImage(const TBitmapData& bitmap);
 

@@ -60,7 +60,8 @@ extern const wchar_t* const kHiddenClass;
 
 // --- conversions (Win32Support.cpp)
 
-// 8-bit text in the ANSI code page, to and from the system's UTF-16.
+// 8-bit text in the ANSI code page (UTF-8 under the manifest), to and from the system's UTF-16:
+// Widen is the Win32 backend's one conversion of text for display.
 std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
 // A colour as GDI takes it; system colours are resolved with GetSysColor.

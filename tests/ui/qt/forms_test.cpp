@@ -17,6 +17,7 @@
 #include "ui/FormDescription.h"
 #include "ui/Menus.h"
 #include "ui/Timer.h"
+#include "ui/qt/QtSupport.h"
 
 namespace platform::testing {
 namespace {
@@ -224,6 +225,18 @@ TEST(FormsTest, DescriptionErrorsNameWhatIsWrong) {
           "Picture": "nothing.bmp"}]})",
        "nothing.bmp"},
       {R"({"Name": "F", "Components": [ )", "test form"},
+      // A key nothing reads is a typo: the error names the file, the component and the key.
+      {R"({"Name": "F", "Colour": "clRed"})", "test form: unknown key \"Colour\""},
+      {R"({"Name": "F", "Components": [{"Kind": "TButton", "Name": "B1", "Widht": 5}]})",
+       "test form.B1: unknown key \"Widht\""},
+      {R"({"Name": "F", "Components": [{"Kind": "TPanel", "Name": "P1", "Components": [
+          {"Kind": "TLabel", "Name": "L1", "Font": {"Height": -12, "Italic": true}}]}]})",
+       "test form.L1.Font: unknown key \"Italic\""},
+      {R"({"Name": "F", "Components": [{"Kind": "TMainMenu", "Name": "M", "Items": [
+          {"Name": "File1", "Caption": "&File", "OnClick": "X"}]}]})",
+       "test form.File1: unknown key \"OnClick\""},
+      {R"({"Name": "F", "Components": [{"Kind": "TTimer", "Name": "T1", "Intreval": 5}]})",
+       "test form.T1: unknown key \"Intreval\""},
   };
   for (const Case& c : cases) {
     try {
@@ -353,9 +366,11 @@ TEST(FormsTest, DialogDescriptionsLoad) {
                           EXPECT_EQ(d.Int("ItemHeight", 0), 16);
                           return std::make_unique<TCustomListBox>(f, p);
                         });
-  RegisterComponentKind("TDriveComboBox", [](TCustomForm& f, TWinControl* p, const ComponentDesc&) {
-    return std::make_unique<TCustomComboBox>(f, p);
-  });
+  RegisterComponentKind("TDriveComboBox",
+                        [](TCustomForm& f, TWinControl* p, const ComponentDesc& d) {
+                          EXPECT_EQ(d.String("DirList", ""), "DirectoryListBox1");
+                          return std::make_unique<TCustomComboBox>(f, p);
+                        });
   struct Case {
     const char* name;
     const char* caption;

@@ -13,6 +13,7 @@
 #include "TestForm.h"
 #include "ui/Application.h"
 #include "ui/Backend.h"
+#include "ui/qt/QtSupport.h"
 
 namespace platform::testing {
 namespace {

@@ -1,13 +1,15 @@
-// A form built from description text given by the test, with handlers the test registers.
+// Forms for the layer's tests on either backend: a form built from description text given by
+// the test with handlers the test registers, a loop that runs until a condition holds, and a
+// hook that records exception reports.
 #pragma once
 
-#include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/Forms.h"
-#include "ui/qt/QtSupport.h"
 
 namespace platform::testing {
 

@@ -1,10 +1,12 @@
-// TTimer's restart rules over a driver that records what it is told, and a real QTimer tick.
+// TTimer's restart rules over a driver that records what it is told, and real ticks from the
+// backend's event loop.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "TestForm.h"
+#include "ui/Backend.h"
 #include "ui/Timer.h"
 
 namespace platform::testing {
@@ -82,6 +84,19 @@ TEST(TimerTest, DescribedTimerTicksFromTheEventLoopAndAnExceptionIsReported) {
   const int seen = ticks;
   PumpUntil([] { return false; }, 80);
   EXPECT_EQ(ticks, seen);
+}
+
+TEST(TimerTest, TicksFromTheLoopOnlyWhileEnabled) {
+  int ticks = 0;
+  TTimer timer(CurrentBackend().CreateTimerDriver([&] { timer.Tick(); }));
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  timer.SetInterval(20);
+  timer.SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
+  timer.SetEnabled(false);
+  const int stopped = ticks;
+  PumpUntil([] { return false; }, 150);
+  EXPECT_EQ(ticks, stopped);
 }
 
 }  // namespace

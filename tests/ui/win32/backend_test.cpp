@@ -1,138 +1,25 @@
-// The window-system layer over the Win32 backend, with real windows under Wine (or Windows):
-// the canvas pixel rules on what the screen shows, the form's sizes, menu, close box, modal
-// loop and Enter key, speed buttons, timers, the hourglass, the progress bar and the font.
+// The window-system layer's Win32-only checks, with real windows under Wine (or Windows): the
+// form's sizes, menu, close box, modal loop and Enter key, speed buttons, the hourglass, the
+// progress bar and the font, read from the native windows. The checks both backends share are
+// in tests/ui.
 #include <gtest/gtest.h>
 
-#include "Win32TestForm.h"
+#include "TestForm.h"
+#include "Win32Windows.h"
 #include "ui/Application.h"
 #include "ui/Menus.h"
 #include "ui/Screen.h"
 #include "ui/Timer.h"
 
-// After <windows.h>, which Win32TestForm.h brings in.
+// After <windows.h>, which Win32Windows.h brings in.
 #include <commctrl.h>
 
-namespace platform::win32test {
+namespace platform::testing {
 namespace {
 
-constexpr const char* kTwoBoxes = R"({
-  "Name": "CanvasForm", "ClientWidth": 60, "ClientHeight": 40, "Color": "clBlack",
-  "Left": 40, "Top": 40,
-  "Components": [
-    {"Kind": "TPaintBox", "Name": "Back", "Left": 0, "Top": 0, "Width": 60, "Height": 40,
-     "Color": "clBlack"},
-    {"Kind": "TPaintBox", "Name": "Front", "Left": 0, "Top": 0, "Width": 60, "Height": 40,
-     "Color": "clBlack"}]})";
-
-class CanvasTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    form = MakeForm(kTwoBoxes);
-    front = &form->Component<TPaintBox>("Front");
-    back = &form->Component<TPaintBox>("Back");
-    form->Show();
-    PumpUntil([] { return false; }, 200);
-    form->Refresh();
-  }
-  Screenshot Shown(TPaintBox& box) { return Screenshot(ControlWindow(box)); }
-  // The back box lies under the front one: its own bitmap is what it would show.
-  TColor Backing(TPaintBox& box, int x, int y) {
-    return dynamic_cast<win32::Win32PaintBoxPeer&>(box.Peer()).Pixel(x, y);
-  }
-
-  std::unique_ptr<TestForm> form;
-  TPaintBox* front = nullptr;
-  TPaintBox* back = nullptr;
-};
-
-TEST_F(CanvasTest, RectangleCoversX1ToX2MinusOneWithOutlineAndFilledInside) {
-  TCanvas& c = front->Canvas();
-  c.Pen.Color = clAqua;
-  c.Brush.Color = clRed;
-  c.Rectangle(2, 3, 10, 8);
-  const Screenshot img = Shown(*front);
-  for (int y = 0; y < 12; ++y)
-    for (int x = 0; x < 14; ++x) {
-      const bool inside = x >= 2 && x <= 9 && y >= 3 && y <= 7;
-      const bool edge = inside && (x == 2 || x == 9 || y == 3 || y == 7);
-      const TColor want = !inside ? clBlack : edge ? clAqua : clRed;
-      ASSERT_EQ(img.At(x, y), want) << "at " << x << "," << y;
-    }
-}
-
-TEST_F(CanvasTest, FillRectIsHalfOpenAndEverythingIsClipped) {
-  TCanvas& c = front->Canvas();
-  c.Brush.Color = clGreen;
-  c.FillRect(TRect{5, 5, 8, 7});
-  c.Brush.Color = clYellow;
-  c.FillRect(TRect{55, 35, 90, 90});
-  c.Pen.Color = clAqua;
-  c.Rectangle(-5, -5, 3, 3);
-  const Screenshot img = Shown(*front);
-  EXPECT_EQ(img.At(5, 5), clGreen);
-  EXPECT_EQ(img.At(7, 6), clGreen);
-  EXPECT_EQ(img.At(8, 6), clBlack);
-  EXPECT_EQ(img.At(7, 7), clBlack);
-  EXPECT_EQ(img.At(59, 39), clYellow);
-  EXPECT_EQ(img.At(54, 39), clBlack);
-  EXPECT_EQ(img.At(2, 2), clAqua);
-  EXPECT_EQ(img.At(1, 1), clYellow);
-  EXPECT_EQ(img.At(3, 3), clBlack);
-}
-
-TEST_F(CanvasTest, TextOutDrawsAnOpaqueBrushBoxThatHidesWhatWasUnder) {
-  TCanvas& c = front->Canvas();
-  c.Brush.Color = clWhite;
-  c.FillRect(TRect{0, 0, 60, 40});
-  c.Brush.Color = clBlack;
-  c.Font.Color = clRed;
-  c.TextOut(4, 6, "Rdy");
-  int w = 0, h = 0;
-  CurrentBackend().MeasureText(c.Font, "Rdy", w, h);
-  ASSERT_GT(w, 10);
-  ASSERT_LT(4 + w, 60);
-  ASSERT_GE(h, 12);
-  const Screenshot img = Shown(*front);
-  int red = 0;
-  for (int y = 6; y < 6 + h; ++y)
-    for (int x = 4; x < 4 + w; ++x) {
-      ASSERT_NE(img.At(x, y), clWhite) << "white left under the text at " << x << "," << y;
-      if (RedOf(img.At(x, y)) > 128 && GreenOf(img.At(x, y)) < 100) ++red;
-    }
-  EXPECT_GT(red, 10) << "no text drawn";
-  EXPECT_EQ(img.At(3, 6), clWhite);
-  EXPECT_EQ(img.At(4 + w, 6), clWhite);
-  EXPECT_EQ(img.At(4, 6 + h), clWhite);
-  EXPECT_EQ(img.At(4, 5), clWhite);
-}
-
-TEST_F(CanvasTest, CopyRectCopiesPixelsFromAnotherBox) {
-  TCanvas& src = back->Canvas();
-  src.Pen.Color = clAqua;
-  src.Brush.Color = clRed;
-  src.Rectangle(10, 10, 20, 16);
-  TCanvas& dst = front->Canvas();
-  dst.CopyRect(TRect{30, 5, 42, 13}, src, TRect{9, 9, 21, 17});
-  const Screenshot b = Shown(*front);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 12; ++x)
-      ASSERT_EQ(b.At(30 + x, 5 + y), Backing(*back, 9 + x, 9 + y)) << x << "," << y;
-  EXPECT_EQ(b.At(31, 6), clAqua);
-  EXPECT_EQ(b.At(32, 7), clRed);
-  EXPECT_EQ(b.At(29, 6), clBlack);
-}
-
-TEST_F(CanvasTest, RepaintErasesWithTheBoxColourAndASizeChangeKeepsWhatFits) {
-  front->SetColor(clGreen);
-  front->Canvas().Brush.Color = clRed;
-  front->Canvas().FillRect(TRect{0, 0, 5, 5});
-  EXPECT_EQ(Shown(*front).At(1, 1), clRed);
-  front->SetBounds(0, 0, 80, 50);
-  EXPECT_EQ(Backing(*front, 1, 1), clRed);
-  form->Refresh();
-  EXPECT_EQ(Shown(*front).At(1, 1), clGreen);
-  EXPECT_EQ(Backing(*front, 79, 49), clGreen);
-}
+// A form for the dialog test to disable.
+constexpr const char* kOther = R"({"Name": "Other", "ClientWidth": 60, "ClientHeight": 40,
+  "Left": 40, "Top": 40})";
 
 constexpr const char* kMainLike = R"({
   "Name": "MainLike", "Caption": "Ombrelith", "ClientWidth": 538, "ClientHeight": 531,
@@ -314,7 +201,7 @@ constexpr const char* kDialog = R"({
      "Width": 75, "Height": 25, "ModalResult": 2, "TabOrder": 1}]})";
 
 TEST(DialogTest, ModalDisablesTheOtherFormsAndEnterPressesTheFocusedOrDefaultButton) {
-  auto other = MakeForm(kTwoBoxes);
+  auto other = MakeForm(kOther);
   other->Show();
   int okClicks = 0;
   auto dialog = MakeForm(
@@ -363,19 +250,6 @@ TEST(DialogTest, ModalDisablesTheOtherFormsAndEnterPressesTheFocusedOrDefaultBut
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
 }
 
-TEST(TimerTest, TicksFromTheLoopOnlyWhileEnabled) {
-  int ticks = 0;
-  TTimer timer(CurrentBackend().CreateTimerDriver([&] { timer.Tick(); }));
-  timer.OnTimer = [&](TObject*) { ++ticks; };
-  timer.SetInterval(20);
-  timer.SetEnabled(true);
-  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
-  timer.SetEnabled(false);
-  const int stopped = ticks;
-  PumpUntil([] { return false; }, 150);
-  EXPECT_EQ(ticks, stopped);
-}
-
 TEST(FontTest, TheJapaneseFaceIsAskedForWithTheShiftJisCharset) {
   win32::UniqueFont font = win32::CreateGdiFont(TFont{});
   LOGFONTW lf{};
@@ -385,5 +259,13 @@ TEST(FontTest, TheJapaneseFaceIsAskedForWithTheShiftJisCharset) {
   EXPECT_EQ(lf.lfHeight, -12);
 }
 
+// The Win32 backend's one conversion of the layer's 8-bit text, from the ANSI code page, which
+// the manifest makes UTF-8: each invalid piece of a name in another encoding shows as U+FFFD.
+TEST(TextTest, NamesWidenFromUtf8AndInvalidBytesShowAsReplacementMarks) {
+  ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+  EXPECT_EQ(win32::Widen("\xE5\x86\x99\xE7\x9C\x9F : 0K"), L"\x5199\x771F : 0K");
+  EXPECT_EQ(win32::Widen("caf\xE9.txt : 2K"), L"caf\xFFFD.txt : 2K");
+}
+
 }  // namespace
-}  // namespace platform::win32test
+}  // namespace platform::testing

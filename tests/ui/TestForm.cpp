@@ -1,8 +1,9 @@
+// The layer's test forms, the event loop driven until a condition holds, and the report hook.
 #include "TestForm.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <chrono>
 
+#include "Probe.h"
 #include "ui/Application.h"
 
 namespace platform::testing {
@@ -21,10 +22,8 @@ std::unique_ptr<TestForm> MakeForm(std::string_view description,
 }
 
 bool PumpUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < end) PumpEvents(10);
   return done();
 }
 

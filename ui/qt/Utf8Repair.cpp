@@ -1,6 +1,7 @@
-#include "view/Utf8Repair.h"
+// Repair of invalid UTF-8 for display, one maximal invalid piece at a time.
+#include "ui/qt/Utf8Repair.h"
 
-namespace view {
+namespace platform::qt {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -62,4 +63,4 @@ std::string RepairUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace view
+}  // namespace platform::qt
