@@ -21,6 +21,13 @@ TWaitForm::TWaitForm(TWaitForm*& self) : TForm(self) {
   ProgressBar1 = &Component<platform::TProgressBar>("ProgressBar1");
   AnimPhase = 32;
   CallCount = 0;
+  // A window manager's close box or Alt+F4 would hide the dialog and leave a scan running
+  // with no Stop button: a close request is a stop request, and the dialog stays until the
+  // scan driver hides it.
+  OnClose = [this](platform::TObject* sender, platform::TCloseAction& action) {
+    Button1Click(sender);
+    action = platform::caNone;
+  };
 }
 
 TWaitForm::~TWaitForm() {

@@ -1,7 +1,8 @@
 // The scan progress dialog: modeless, always on top, no title-bar buttons. The scan driver
 // calls ShowFolderName, Show, SetProgress(0); the sizing pass calls SetProgress once per
 // entry; the driver ends with SetProgress(100) and Hide. Stop (Button1, also Enter) sets
-// StopRequested and leaves the dialog up until the driver hides it.
+// StopRequested and leaves the dialog up until the driver hides it; a close request from the
+// window manager (close box, Alt+F4) does the same.
 // The folder name comes from FolderPathSource, which the shell sets to read the main
 // window's FolderPath (this layer can't see the main window).
 #pragma once

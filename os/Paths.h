@@ -24,4 +24,8 @@ std::string AppendSeparator(std::string path);
 // joined as they are, no separator added.
 std::string JoinPath(std::string_view folderPath, std::string_view name);
 
+// True when `path` is a symbolic link whose target is a folder. The scan never follows links,
+// but the folder dialog lists them so a user can go through them (/bin on many systems).
+bool IsLinkToFolder(const std::string& path);
+
 }  // namespace platform

@@ -97,7 +97,10 @@ void ScanFolder(TDuForm& form) {
       storeError = std::current_exception();
     }
 
+    // The old tree is gone: while the new one is built the chart shows the black background
+    // and the up bar only.
     form.Root = std::make_unique<DirEnt>(form.FolderPath);
+    form.Refresh();
     form.Root->CountEntries(0);
     DropTree(form);
 

@@ -120,7 +120,8 @@ std::vector<std::string> ReadSubFolders(const std::string& folder) {
       const std::string_view n(name);
       if (n == "." || n == "..") continue;
       EntryInfo info;
-      if (listing->QueryKind(JoinPath(withSeparator, n), info) && info.isDirectory)
+      const std::string path = JoinPath(withSeparator, n);
+      if ((listing->QueryKind(path, info) && info.isDirectory) || IsLinkToFolder(path))
         names.emplace_back(n);
     }
   } catch (const std::system_error& e) {

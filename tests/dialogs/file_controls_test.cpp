@@ -55,20 +55,24 @@ class FileControlsTest : public ::testing::Test {
   platform::TLabel* label = nullptr;
 };
 
-TEST_F(FileControlsTest, TheListShowsThePathThenTheSortedSubFoldersOnly) {
+TEST_F(FileControlsTest, TheListShowsThePathThenTheSortedSubFoldersAndLinksToFolders) {
   const std::string top = tree.Folder("top");
   tree.Folder("top/zeta");
   tree.Folder("top/Alpha beta");
   tree.Folder("top/mid");
   tree.File("top/a file");
+  // A link to a folder is listed, so the user can go through it; links to a file or to
+  // nothing are not.
   std::filesystem::create_directory_symlink(tree.Root() / "top" / "zeta",
                                             tree.Root() / "top" / "link to zeta");
+  std::filesystem::create_symlink(tree.Root() / "top" / "a file", tree.Root() / "top" / "lf");
+  std::filesystem::create_symlink(tree.Root() / "top" / "gone", tree.Root() / "top" / "ld");
   dirs->SetDirectory(top);
 
   std::vector<std::string> expected{"/"};
   for (const auto& part : std::filesystem::path(top).relative_path()) expected.push_back(part);
   const int pathLines = static_cast<int>(expected.size());
-  for (const char* sub : {"Alpha beta", "mid", "zeta"}) expected.push_back(sub);
+  for (const char* sub : {"Alpha beta", "link to zeta", "mid", "zeta"}) expected.push_back(sub);
   EXPECT_EQ(Texts(), expected);
   EXPECT_EQ(dirs->PathLineCount(), pathLines);
   EXPECT_EQ(dirs->ItemIndex(), pathLines - 1);  // the current folder is highlighted
@@ -76,6 +80,10 @@ TEST_F(FileControlsTest, TheListShowsThePathThenTheSortedSubFoldersOnly) {
   EXPECT_EQ(dirs->LineFolder(pathLines - 2), tree.Root().string());
   EXPECT_EQ(dirs->LineFolder(pathLines), top + "/Alpha beta");
   for (const auto& line : dirs->Lines()) EXPECT_NE(line.Glyph, nullptr);
+
+  dirs->OpenLine(pathLines + 1);  // through the link: the chosen path, its target's content
+  EXPECT_EQ(dirs->Directory(), top + "/link to zeta");
+  dirs->OpenLine(pathLines - 1);  // back to top
 
   dirs->OpenLine(pathLines - 2);  // up to the parent
   EXPECT_EQ(dirs->Directory(), tree.Root().string());

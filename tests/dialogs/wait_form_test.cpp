@@ -119,6 +119,18 @@ TEST_F(WaitFormTest, EnterPressesStop) {
   EXPECT_EQ(form->AnimPhase, 0);
 }
 
+TEST_F(WaitFormTest, ACloseRequestAsksTheScanToStopAndKeepsTheDialog) {
+  form->Show();
+  Pump(20);
+  Calls(2 * 1002);           // Image1 showing, the animation under way
+  WindowOf(*form)->close();  // what the window manager's close box and Alt+F4 send
+  Pump(20);
+  EXPECT_EQ(StopRequested, 1);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(WindowOf(*form)->isVisible());
+  EXPECT_EQ(form->AnimPhase, 0);
+}
+
 TEST_F(WaitFormTest, ShowFolderNameCopiesTheSourcesPath) {
   form->ShowFolderName();  // no source yet
   EXPECT_EQ(form->FolderLabel->Caption(), "");

@@ -1,6 +1,8 @@
 """Drives a real program on a private X display the way a person would.
 
-Each test starts its own Xvfb (no window manager), starts the program with a private home
+Each test starts its own Xvfb, with no window manager or, when OMBRELITH_E2E_WM names one
+(openbox), under that window manager, as users run the program; OMBRELITH_E2E_SCALE sets
+QT_SCALE_FACTOR for the program (a HiDPI screen). It starts the program with a private home
 and settings folder, finds its windows by title with xdotool, clicks and types through
 xdotool, and reads the screen back from screenshots taken with ImageMagick's `import`.
 Screenshots are kept under the artefact folder so a person can look at them afterwards.
@@ -31,6 +33,8 @@ def check(condition, message):
 
 
 TIME_SCALE = float(os.environ.get("OMBRELITH_E2E_TIME_SCALE", "1"))
+WINDOW_MANAGER = os.environ.get("OMBRELITH_E2E_WM", "")
+SCALE = os.environ.get("OMBRELITH_E2E_SCALE", "")
 
 
 def wait_until(predicate, timeout, what, interval=0.05):
@@ -117,9 +121,12 @@ class Desktop:
         os.makedirs(self.home)
         self.display = None
         self.xvfb = None
+        self.wm = None
         self.apps = []
         self.shots = 0
         self._start_xvfb(size)
+        if WINDOW_MANAGER:
+            self._start_window_manager()
 
     def _start_xvfb(self, size):
         # Xvfb picks a free display number itself and writes it to the pipe, so tests that
@@ -143,6 +150,18 @@ class Desktop:
         check(number.strip().isdigit(), "Xvfb did not start")
         self.display = f":{number.decode().strip()}"
 
+    def _start_window_manager(self):
+        log = open(os.path.join(self.artefacts, f"{self.name}-wm.log"), "wb")
+        self.wm = subprocess.Popen([WINDOW_MANAGER], env=self.env(), stdout=log,
+                                   stderr=subprocess.STDOUT)
+
+        def managing():
+            # A running EWMH window manager names its check window on the root window.
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env(),
+                                 capture_output=True, text=True, timeout=30).stdout
+            return "window id" in out
+        wait_until(managing, 30, f"{WINDOW_MANAGER} to manage the display")
+
     def env(self, extra=None):
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
@@ -153,6 +172,8 @@ class Desktop:
             "XDG_RUNTIME_DIR": self.tmp,
             "LC_ALL": "C.UTF-8",
         })
+        if SCALE:
+            env["QT_SCALE_FACTOR"] = SCALE
         if extra:
             env.update(extra)
         return env
@@ -296,6 +317,9 @@ class Desktop:
                     proc.wait(5)
                 except subprocess.TimeoutExpired:
                     proc.kill()
+        if self.wm and self.wm.poll() is None:
+            self.wm.kill()
+            self.wm.wait()
         if self.xvfb:
             self.xvfb.kill()
             self.xvfb.wait()
@@ -315,8 +339,10 @@ def run_tests(tests, argv):
     import traceback
     exe, artefacts = argv[1], argv[2]
     passed = failed = 0
+    # The runs under a window manager and at a scale keep their screenshots apart.
+    suffix = (f"-{WINDOW_MANAGER}" if WINDOW_MANAGER else "") + (f"-x{SCALE}" if SCALE else "")
     for test in tests:
-        name = test.__name__
+        name = test.__name__ + suffix
         started = time.monotonic()
         try:
             test(lambda label=name: Desktop(label, artefacts), exe)

@@ -85,3 +85,26 @@ TEST_F(ShellTest, TheChartOfAScannedFolderAndPressesThatMoveThroughIt) {
     EXPECT_EQ(Chart(), before);
   });
 }
+
+TEST_F(ShellTest, DuringAScanTheChartAreaShowsTheUpBarAndNoBandOfTheOldTree) {
+  MakeFile("big/inner/f", 3000);
+  MakeFile("small/g", 1000);
+  Start();
+  QImage during;
+  RunInLoop([&] {
+    OpenWith(data_.string());
+    ASSERT_NE(DuForm->Current, nullptr);
+    // The second scan's first pump sees the old tree gone; the chart must show that.
+    ScriptPump([&](int call) {
+      if (call == 1) during = Chart();
+    });
+    OpenWith(data_.string());
+  });
+  ASSERT_FALSE(during.isNull());
+  const int h = during.height();
+  EXPECT_TRUE(Is(during, 0, h / 4, kAqua));
+  EXPECT_TRUE(AnyIn(during, 1, h / 2 - 8, 20, h / 2 + 12, kRed));
+  // Right of the up bar nothing but black: no band edge or name of the deleted tree.
+  EXPECT_FALSE(AnyIn(during, 21, 0, during.width(), h, kAqua));
+  EXPECT_TRUE(AnyIn(during, 21, 0, during.width(), h, kBlack));
+}

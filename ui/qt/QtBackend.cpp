@@ -143,6 +143,7 @@ class QtBackend final : public Backend {
   void MessageBox(const std::string& title, const std::string& text) override {
     QMessageBox box(QMessageBox::Critical, ToQString(title), ToQString(text), QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
+    if (AnyStayOnTopWindowShown(&box)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
   }
 

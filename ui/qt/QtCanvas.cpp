@@ -2,9 +2,12 @@
 // the GDI pixel rules (a rectangle covers x1..x2-1 and y1..y2-1, fills cover
 // [Left,Right) x [Top,Bottom), text sits on an opaque box of the brush colour), without
 // antialiasing, clipped to the image, and then ask for the widget to be shown again.
+// Callers give logical pixels; the image holds the screen's device pixels (twice as many each
+// way at scale 2), so edges land on whole device pixels and text is drawn at full resolution.
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/qt/QtPeers.h"
 
@@ -20,13 +23,23 @@ PaintBoxWidget::PaintBoxWidget(QWidget* parent, MouseListener& listener)
 void PaintBoxWidget::ResizeImage(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  if (image_.width() == width && image_.height() == height) return;
-  QImage next(width, height, QImage::Format_RGB32);
+  const qreal ratio = devicePixelRatioF();
+  const int deviceWidth = static_cast<int>(std::ceil(width * ratio));
+  const int deviceHeight = static_cast<int>(std::ceil(height * ratio));
+  if (image_.width() == deviceWidth && image_.height() == deviceHeight &&
+      image_.devicePixelRatio() == ratio)
+    return;
+  QImage next(deviceWidth, deviceHeight, QImage::Format_RGB32);
+  next.setDevicePixelRatio(ratio);
   next.fill(Qt::black);
   QPainter p(&next);
   p.drawImage(0, 0, image_);
   p.end();
   image_ = std::move(next);
+}
+
+int PaintBoxWidget::ToDevice(int logical) const {
+  return static_cast<int>(std::lround(logical * image_.devicePixelRatio()));
 }
 
 void PaintBoxWidget::paintEvent(QPaintEvent*) {
@@ -81,17 +94,21 @@ int QtPaintBoxPeer::SurfaceHeight() const {
 
 namespace {
 
-// The part of [x1,x2) x [y1,y2) inside the image, or an empty rectangle.
-QRect Clip(const QImage& image, int x1, int y1, int x2, int y2) {
-  const int l = std::max(x1, 0), t = std::max(y1, 0);
-  const int r = std::min(x2, image.width()), b = std::min(y2, image.height());
+// The device pixels of the logical [x1,x2) x [y1,y2) inside the image, or an empty rectangle.
+// Every edge is rounded the same way, so neighbouring fills meet without gap or overlap.
+QRect Clip(const PaintBoxWidget& box, int x1, int y1, int x2, int y2) {
+  const QImage& image = box.Image();
+  const int l = std::max(box.ToDevice(x1), 0), t = std::max(box.ToDevice(y1), 0);
+  const int r = std::min(box.ToDevice(x2), image.width());
+  const int b = std::min(box.ToDevice(y2), image.height());
   if (r <= l || b <= t) return QRect();
   return QRect(l, t, r - l, b - t);
 }
 
-void Fill(QImage& image, int x1, int y1, int x2, int y2, const QColor& color) {
-  const QRect r = Clip(image, x1, y1, x2, y2);
+void Fill(PaintBoxWidget& box, int x1, int y1, int x2, int y2, const QColor& color) {
+  const QRect r = Clip(box, x1, y1, x2, y2);
   if (r.isEmpty()) return;
+  QImage& image = box.Image();
   const QRgb rgb = color.rgb();
   for (int y = r.top(); y <= r.bottom(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -102,20 +119,20 @@ void Fill(QImage& image, int x1, int y1, int x2, int y2, const QColor& color) {
 }  // namespace
 
 void QtPaintBoxPeer::FillRect(const TRect& r, TColor brush) {
-  Fill(widget()->Image(), r.Left, r.Top, r.Right, r.Bottom, ToQColor(brush));
+  Fill(*widget(), r.Left, r.Top, r.Right, r.Bottom, ToQColor(brush));
   widget()->update();
 }
 
 void QtPaintBoxPeer::Rectangle(int x1, int y1, int x2, int y2, TColor pen, TColor brush) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  QImage& image = widget()->Image();
+  PaintBoxWidget& box = *widget();
   const QColor p = ToQColor(pen);
-  Fill(image, x1, y1, x2, y1 + 1, p);  // top edge
-  Fill(image, x1, y2 - 1, x2, y2, p);  // bottom edge
-  Fill(image, x1, y1, x1 + 1, y2, p);  // left edge
-  Fill(image, x2 - 1, y1, x2, y2, p);  // right edge
-  Fill(image, x1 + 1, y1 + 1, x2 - 1, y2 - 1, ToQColor(brush));
+  Fill(box, x1, y1, x2, y1 + 1, p);  // top edge
+  Fill(box, x1, y2 - 1, x2, y2, p);  // bottom edge
+  Fill(box, x1, y1, x1 + 1, y2, p);  // left edge
+  Fill(box, x2 - 1, y1, x2, y2, p);  // right edge
+  Fill(box, x1 + 1, y1 + 1, x2 - 1, y2 - 1, ToQColor(brush));
   widget()->update();
 }
 
@@ -127,7 +144,7 @@ void QtPaintBoxPeer::TextOut(int x, int y, const std::string& text, const TFont&
   const QString s = ToQString(text);
   const int w = metrics.horizontalAdvance(s);
   const int h = metrics.height();
-  Fill(image, x, y, x + w, y + h, ToQColor(brush));
+  Fill(*widget(), x, y, x + w, y + h, ToQColor(brush));
   QPainter painter(&image);
   painter.setFont(f);
   painter.setPen(ToQColor(font.Color));
@@ -139,17 +156,29 @@ void QtPaintBoxPeer::TextOut(int x, int y, const std::string& text, const TFont&
 void QtPaintBoxPeer::CopyRect(const TRect& dest, CanvasSurface& from, const TRect& source) {
   auto* other = dynamic_cast<QtPaintBoxPeer*>(&from);
   if (!other) return;
-  // Copy through a snapshot so a copy within one surface reads the pixels as they were.
-  const QImage src = other->Image().copy(source.Left, source.Top, source.Width(), source.Height());
+  const PaintBoxWidget& src = *other->widget();
+  const QRect srcDevice(src.ToDevice(source.Left), src.ToDevice(source.Top),
+                        src.ToDevice(source.Right) - src.ToDevice(source.Left),
+                        src.ToDevice(source.Bottom) - src.ToDevice(source.Top));
+  const QRect destDevice(widget()->ToDevice(dest.Left), widget()->ToDevice(dest.Top),
+                         widget()->ToDevice(dest.Right) - widget()->ToDevice(dest.Left),
+                         widget()->ToDevice(dest.Bottom) - widget()->ToDevice(dest.Top));
+  // Copy through a snapshot so a copy within one surface reads the pixels as they were; both
+  // rectangles in device pixels, drawn on a painter that does no scaling of its own.
+  QImage snapshot = other->Image().copy(srcDevice);
+  snapshot.setDevicePixelRatio(1);
   QImage& image = widget()->Image();
+  const qreal ratio = image.devicePixelRatio();
+  image.setDevicePixelRatio(1);
   QPainter painter(&image);
   painter.setClipRect(QRect(0, 0, image.width(), image.height()));
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  if (dest.Width() == source.Width() && dest.Height() == source.Height())
-    painter.drawImage(dest.Left, dest.Top, src);
+  if (destDevice.size() == snapshot.size())
+    painter.drawImage(destDevice.topLeft(), snapshot);
   else
-    painter.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), src);
+    painter.drawImage(destDevice, snapshot);
   painter.end();
+  image.setDevicePixelRatio(ratio);
   widget()->update();
 }
 

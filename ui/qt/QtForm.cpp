@@ -2,9 +2,12 @@
 // The window never closes itself: a close request goes to the layer, which hides the
 // window or refuses. Paints of the layer run once the event loop is back after a show or
 // a size change.
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -27,6 +30,16 @@ void FormWindow::showEvent(QShowEvent* e) {
   owner_.SchedulePaint();
 }
 
+void FormWindow::moveEvent(QMoveEvent* e) {
+  QMainWindow::moveEvent(e);
+  owner_.FrameMayHaveChanged();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  owner_.FrameMayHaveChanged();
+}
+
 void FormWindow::keyPressEvent(QKeyEvent* e) {
   if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
     QMainWindow::keyPressEvent(e);
@@ -40,9 +53,34 @@ void FormWindow::keyPressEvent(QKeyEvent* e) {
   owner_.Listener().PeerEnterKey();
 }
 
+namespace {
+
+// The first form window made is the application's main window; modal forms belong to it.
+QPointer<FormWindow> mainWindow;
+
+// A modal window the user cannot see (minimised, or behind another) leaves every other window
+// of the program dead: bring it back whenever one of those is activated or restored.
+void BringModalForward(const QWidget* activated) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == activated || !modal->isVisible()) return;
+  if (modal->isMinimized()) modal->showNormal();
+  modal->raise();
+  modal->activateWindow();
+}
+
+}  // namespace
+
+bool AnyStayOnTopWindowShown(const QWidget* except) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != except && w->isVisible() && w->windowFlags() & Qt::WindowStaysOnTopHint) return true;
+  return false;
+}
+
 void FormWindow::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) BringModalForward(this);
   if (e->type() != QEvent::WindowStateChange) return;
+  if (!isMinimized()) BringModalForward(this);
   const Qt::WindowStates s = windowState();
   owner_.Listener().PeerWindowStateChanged(s & Qt::WindowMinimized   ? wsMinimized
                                            : s & Qt::WindowMaximized ? wsMaximized
@@ -51,6 +89,7 @@ void FormWindow::changeEvent(QEvent* e) {
 
 QtFormPeer::QtFormPeer(FormListener& listener) : listener_(listener) {
   window_ = new FormWindow(*this);
+  if (!mainWindow) mainWindow = window_;
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
   auto* client = new ClientArea(*this);
   window_->setCentralWidget(client);
@@ -96,6 +135,7 @@ void QtFormPeer::SetFramePosition(int left, int top) {
 }
 
 void QtFormPeer::SetClientSize(int width, int height) {
+  pendingFrame_.reset();
   clientWidth_ = width;
   clientHeight_ = height;
   const QSize outer(width, height + MenuHeight());
@@ -108,12 +148,24 @@ void QtFormPeer::SetClientSize(int width, int height) {
   }
 }
 
+// The outer size is the client size plus the frame's borders. Before a window manager has
+// framed the window its borders read as 0, so the size is applied as if there were none and
+// applied again once the frame is known; without a window manager there is none to subtract.
 void QtFormPeer::SetFrameSize(int width, int height) {
   const QRect frame = window_->frameGeometry();
   const QRect inner = window_->geometry();
+  const bool frameKnown = window_->isVisible() && frame.size() != inner.size();
   const int dw = frame.width() - inner.width();
   const int dh = frame.height() - inner.height();
   SetClientSize(width - dw, height - dh - MenuHeight());
+  if (!frameKnown) pendingFrame_ = QSize(width, height);
+}
+
+void QtFormPeer::FrameMayHaveChanged() {
+  if (!pendingFrame_ || !window_->isVisible()) return;
+  if (window_->frameGeometry().size() == window_->geometry().size()) return;
+  const QSize wanted = *pendingFrame_;
+  SetFrameSize(wanted.width(), wanted.height());
 }
 
 TRect QtFormPeer::FrameRect() const {
@@ -144,8 +196,19 @@ void QtFormPeer::SetIcon(const TBitmapData& icon) {
 }
 
 void QtFormPeer::Show(bool modal) {
-  if (!window_->isVisible())
+  if (!window_->isVisible()) {
     window_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    // A modal form opened while a stay-on-top form (the progress dialog) is up must show
+    // above it, or the user sees neither its buttons nor a way out.
+    if (!style_.StayOnTop)
+      window_->setWindowFlag(Qt::WindowStaysOnTopHint, modal && AnyStayOnTopWindowShown(window_));
+    // Belonging to the main window keeps a modal form above it and off the taskbar.
+    if (modal && mainWindow && mainWindow != window_) {
+      window_->winId();
+      if (QWindow* handle = window_->windowHandle())
+        handle->setTransientParent(mainWindow->windowHandle());
+    }
+  }
   window_->show();
   if (QGuiApplication::platformName() != "offscreen") {  // it has no stacking to change
     window_->raise();

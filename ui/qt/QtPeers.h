@@ -3,6 +3,8 @@
 // are connected to lambdas and events are taken by overriding the widgets' handlers.
 #pragma once
 
+#include <optional>
+
 #include <QComboBox>
 #include <QFrame>
 #include <QImage>
@@ -76,6 +78,9 @@ class ClientArea : public QWidget {
   QtFormPeer& owner_;
 };
 
+// True when a visible top-level window other than `except` stays on top of the others.
+bool AnyStayOnTopWindowShown(const QWidget* except);
+
 class FormWindow : public QMainWindow {
  public:
   FormWindow(QtFormPeer& owner) : owner_(owner) {}
@@ -85,6 +90,8 @@ class FormWindow : public QMainWindow {
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   QtFormPeer& owner_;
@@ -121,6 +128,9 @@ class QtFormPeer : public FormPeer {
   void SchedulePaint();
   void ClientResized(int width, int height);
   int MenuHeight() const;
+  // Called when the window manager may have framed the window: applies a frame size that
+  // was asked for before the frame's borders could be measured.
+  void FrameMayHaveChanged();
 
  private:
   FormListener& listener_;
@@ -130,6 +140,9 @@ class QtFormPeer : public FormPeer {
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   bool paintPending_ = false;
+  // A frame size asked for while the frame's borders were unknown (before a window manager
+  // framed the window); applied again once they are known.
+  std::optional<QSize> pendingFrame_;
 };
 
 // --- menus
@@ -164,7 +177,11 @@ class PaintBoxWidget : public QWidget {
  public:
   PaintBoxWidget(QWidget* parent, MouseListener& listener);
   QImage& Image() { return image_; }
+  const QImage& Image() const { return image_; }
+  // Sizes the image for `width` x `height` logical pixels at the screen's pixel ratio.
   void ResizeImage(int width, int height);
+  // A logical coordinate in the image's device pixels.
+  int ToDevice(int logical) const;
 
  protected:
   void paintEvent(QPaintEvent* e) override;

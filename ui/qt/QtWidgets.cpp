@@ -2,6 +2,7 @@
 // speed button, list box, combo box, and the timer driver.
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "ui/qt/QtPeers.h"
 
@@ -195,9 +196,31 @@ void ListWidget::keyPressEvent(QKeyEvent* e) {
   QListWidget::keyPressEvent(e);
 }
 
+namespace {
+
+// A line's indent in pixels per level, the same step as the Windows list's.
+constexpr int kIndentPixels = 10;
+constexpr int kIndentRole = Qt::UserRole + 1;
+
+// Draws each line shifted right by its indent, glyph and text together, as a tree of folders
+// reads.
+class IndentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted = option;
+    shifted.rect.adjust(index.data(kIndentRole).toInt() * kIndentPixels, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, shifted, index);
+  }
+};
+
+}  // namespace
+
 QtListBoxPeer::QtListBoxPeer(QWidget* parent, ListListener& listener)
     : QtPeer(new ListWidget(parent, listener)) {
   ListWidget* list = widget();
+  list->setItemDelegate(new IndentDelegate(list));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
   list->setFocusPolicy(Qt::StrongFocus);
@@ -215,7 +238,8 @@ void QtListBoxPeer::SetLines(const std::vector<TListLine>& lines) {
   list->clear();
   int iconSize = 0;
   for (const TListLine& line : lines) {
-    auto* item = new QListWidgetItem(QString(line.Indent * 2, QChar(' ')) + ToQString(line.Text));
+    auto* item = new QListWidgetItem(ToQString(line.Text));
+    item->setData(kIndentRole, line.Indent);
     if (line.Glyph && !line.Glyph->Empty()) {
       item->setIcon(QIcon(QPixmap::fromImage(ToQImage(*line.Glyph))));
       iconSize = std::max(iconSize, line.Glyph->Height);

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The program on a HiDPI screen (run with OMBRELITH_E2E_SCALE=2): the idle prompt and the
+chart's text are drawn at the screen's pixels, not at half resolution and doubled. A doubled
+picture is made of uniform 2x2 blocks; text drawn at the device's resolution has many blocks
+whose four pixels differ."""
+
+import sys
+import tempfile
+
+from desktop import SCALE, check, run_tests
+from test_scan_road import dialog_line, make_fixture
+
+CLIENT_HEIGHT, TOOLBAR_HEIGHT = 531, 41
+
+
+def uneven_blocks(shot, x0, y0, x1, y1):
+    """2x2 blocks, aligned with (x0, y0), whose pixels are not all the same."""
+    n = 0
+    for y in range(y0, y1 - 1, 2):
+        for x in range(x0, x1 - 1, 2):
+            p = shot.pixel(x, y)
+            if p != shot.pixel(x + 1, y) or p != shot.pixel(x, y + 1) or p != shot.pixel(x + 1,
+                                                                                       y + 1):
+                n += 1
+    return n
+
+
+def test_chart_text_at_device_pixels(new_desktop, exe):
+    check(SCALE == "2", f"run with OMBRELITH_E2E_SCALE=2, not {SCALE!r}")
+    with new_desktop() as d:
+        work = tempfile.mkdtemp(dir=d.tmp)
+        folder = make_fixture(work)
+        app = d.start([exe], cwd=work)
+        main = d.wait_window("^Ombrelith$")
+        x, y, width, height = d.geometry(main)  # device pixels
+        check(width == 2 * 538, f"the window is {width} device pixels wide, not 2 x 538")
+        menu = height - 2 * CLIENT_HEIGHT
+        ox, oy = x, y + menu + 2 * TOOLBAR_HEIGHT  # the chart's top-left, device pixels
+        chart = (ox, oy, ox + 2 * 538, oy + 2 * 490)
+
+        def prompt_sharp(shot):
+            n = uneven_blocks(shot, *chart)
+            check(n > 30, f"the idle prompt shows {n} uneven 2x2 blocks: drawn at scale 1")
+        d.wait_shot("prompt", prompt_sharp)
+
+        d.key(main, "alt+f", "o")
+        dialog = d.wait_window("^Select Folder$")
+        depth = len([p for p in work.split("/") if p]) + 1
+        # The dialog's lines are twice as tall on this screen.
+        x0, y0, _, _ = d.geometry(dialog)
+
+        def line(i):
+            lx, ly = dialog_line(d, dialog, 0)
+            return x0 + 2 * (lx - x0), y0 + 2 * (ly - y0) + 2 * 16 * i
+        d.wait_shot("dialog", lambda shot: None)
+        d.double_click(*line(depth))  # F
+        d.wait_shot("dialog-in-F", lambda shot: None)
+        d.key(dialog, "Return")
+        d.wait_no_window("^Select Folder$")
+
+        def chart_sharp(shot):
+            # The band of F's first column: its name in aqua, and outlines 2 device pixels
+            # wide, which stay uniform blocks; the names do not.
+            n = uneven_blocks(shot, *chart)
+            check(n > 30, f"the chart shows {n} uneven 2x2 blocks: drawn at scale 1")
+            check(shot.pixel(ox, oy + 200) == (0, 255, 255) and
+                  shot.pixel(ox + 1, oy + 200) == (0, 255, 255),
+                  "the up bar's outline is not 2 device pixels wide")
+        d.wait_shot("chart", chart_sharp)
+        check(d.title(main) == "Ombrelith ... " + folder + "/", f"title {d.title(main)!r}")
+        d.key(main, "alt+f", "x")
+        app.wait(30)
+
+
+if __name__ == "__main__":
+    run_tests([test_chart_text_at_device_pixels], sys.argv)
