@@ -33,17 +33,14 @@ def stored_placement(d):
 
 
 def frame(d, window):
-    """(x, y, width, height) of the window with its frame, as the window manager draws it."""
-    out = subprocess.run(["xwininfo", "-frame", "-id", str(window)], env=d.env(),
+    """(x, y, width, height) of the window with the frame a window manager draws around it:
+    the client area grown by _NET_FRAME_EXTENTS (none on a bare display)."""
+    x, y, width, height = d.geometry(window)
+    out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=d.env(),
                          capture_output=True, text=True, timeout=30).stdout
-    values = {}
-    for line in out.splitlines():
-        line = line.strip()
-        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-            if line.startswith(key + ":"):
-                values[key] = int(line.split(":")[1])
-    return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
-            values["Height"])
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    left, right, top, bottom = map(int, m.groups()) if m else (0, 0, 0, 0)
+    return x - left, y - top, width + left + right, height + top + bottom
 
 
 def settled(d, window):

@@ -38,10 +38,13 @@ def test_chart_text_at_device_pixels(new_desktop, exe):
         ox, oy = x, y + menu + 2 * TOOLBAR_HEIGHT  # the chart's top-left, device pixels
         chart = (ox, oy, ox + 2 * 538, oy + 2 * 490)
 
+        # The prompt's text blinks around the chart's middle; look there only, often.
+        middle = (ox + 400, oy + 460, ox + 700, oy + 530)
+
         def prompt_sharp(shot):
-            n = uneven_blocks(shot, *chart)
+            n = uneven_blocks(shot, *middle)
             check(n > 30, f"the idle prompt shows {n} uneven 2x2 blocks: drawn at scale 1")
-        d.wait_shot("prompt", prompt_sharp)
+        d.wait_shot("prompt", prompt_sharp, timeout=60)
 
         d.key(main, "alt+f", "o")
         dialog = d.wait_window("^Select Folder$")
@@ -61,7 +64,7 @@ def test_chart_text_at_device_pixels(new_desktop, exe):
         def chart_sharp(shot):
             # The band of F's first column: its name in aqua, and outlines 2 device pixels
             # wide, which stay uniform blocks; the names do not.
-            n = uneven_blocks(shot, *chart)
+            n = uneven_blocks(shot, chart[0], chart[1], chart[0] + 2 * 190, chart[3])
             check(n > 30, f"the chart shows {n} uneven 2x2 blocks: drawn at scale 1")
             check(shot.pixel(ox, oy + 200) == (0, 255, 255) and
                   shot.pixel(ox + 1, oy + 200) == (0, 255, 255),

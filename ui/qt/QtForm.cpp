@@ -80,6 +80,12 @@ void FormWindow::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) BringModalForward(this);
   if (e->type() != QEvent::WindowStateChange) return;
+  // A minimised modal form takes the main window with it, as an owned window goes with its
+  // owner: the user restores the program as a whole, and the modal form comes back with it.
+  // (A window the modal form blocks is told nothing when it is merely activated.)
+  if (isMinimized() && QApplication::activeModalWidget() == this && mainWindow &&
+      mainWindow != this)
+    mainWindow->showMinimized();
   if (!isMinimized()) BringModalForward(this);
   const Qt::WindowStates s = windowState();
   owner_.Listener().PeerWindowStateChanged(s & Qt::WindowMinimized   ? wsMinimized
