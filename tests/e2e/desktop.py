@@ -16,6 +16,7 @@ OMBRELITH_E2E_TIME_SCALE.
 import ctypes
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -219,6 +220,16 @@ class Desktop:
                     values[key] = int(line.split(":")[1])
         return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
                 values["Width"], values["Height"])
+
+    def frame(self, window):
+        """(x, y, width, height) of the window with the frame a window manager draws around
+        it: the client area grown by _NET_FRAME_EXTENTS (the same on a bare display)."""
+        x, y, width, height = self.geometry(window)
+        out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=self.env(),
+                             capture_output=True, text=True, timeout=30).stdout
+        m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        left, right, top, bottom = map(int, m.groups()) if m else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
 
     def focus(self, window):
         self.xdotool("windowactivate", "--sync", window, check_rc=False)

@@ -134,6 +134,7 @@ def left_as_string(program, artefacts):
                    "the error box to go after Enter")
         screenshot(desk, "main-window")
         mx, my, mwidth, mheight = desk.geometry(main_window)
+        mx, my, _, _ = desk.frame(main_window)
         check((mx, my) == (0, 0), f"the main window is at ({mx}, {my}), not its designed (0, 0)")
         check(mwidth == MAIN_CLIENT[0], f"the main window is {mwidth} wide: a stored width was "
               f"applied after the failed read of \"Left\"")
@@ -165,7 +166,8 @@ def binary_garbage(program, artefacts):
         desk.wait_shot("started", drawn)
         shown = desk.windows("^Ombrelith$")
         check(shown == [main_window], f"more than the main window came up: {shown}")
-        mx, my, mwidth, _ = desk.geometry(main_window)
+        mx, my, _, _ = desk.frame(main_window)
+        mwidth = desk.geometry(main_window)[2]
         check((mx, my, mwidth) == (0, 0, MAIN_CLIENT[0]),
               f"the main window is at ({mx}, {my}), {mwidth} wide, not as designed")
         caption = scan_default_folder(desk, main_window)

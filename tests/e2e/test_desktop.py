@@ -6,7 +6,6 @@ and a minimised modal dialog comes back when the main window is activated."""
 
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
@@ -32,24 +31,13 @@ def stored_placement(d):
     return values
 
 
-def frame(d, window):
-    """(x, y, width, height) of the window with the frame a window manager draws around it:
-    the client area grown by _NET_FRAME_EXTENTS (none on a bare display)."""
-    x, y, width, height = d.geometry(window)
-    out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=d.env(),
-                         capture_output=True, text=True, timeout=30).stdout
-    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
-    left, right, top, bottom = map(int, m.groups()) if m else (0, 0, 0, 0)
-    return x - left, y - top, width + left + right, height + top + bottom
-
-
 def settled(d, window):
     """The window's frame once two looks a moment apart agree (a window manager may still be
     placing it)."""
     last = [None]
 
     def same():
-        now = frame(d, window)
+        now = d.frame(window)
         stable = now == last[0]
         last[0] = now
         return now if stable else None

@@ -227,8 +227,10 @@ def test_scan_road(new_desktop, exe):
         # Move and resize the window, then close it: this time the close is allowed.
         d.xdotool("windowmove", "--sync", win.w, 40, 30)
         d.xdotool("windowsize", "--sync", win.w, 700, 620)
-        placed = wait_until(lambda: (lambda g: g if g == (40, 30, 700, 620) else None)(
-            d.geometry(win.w)), 30, "the window at (40, 30), 700 x 620")
+        wait_until(lambda: d.geometry(win.w)[2:] == (700, 620), 30, "a client area of 700 x 620")
+        # Where the window stands with its frame (a window manager may place it anew).
+        placed = wait_until(lambda: (lambda f: f if f[0] >= 30 and d.frame(win.w) == f else None)(
+            d.frame(win.w)), 30, "the moved window to settle")
         d.request_close(win.w)
         wait_until(lambda: app.poll() is not None, 10, "the program to end on close")
         check(app.returncode == 0, f"exit status {app.returncode}")
@@ -236,8 +238,8 @@ def test_scan_road(new_desktop, exe):
         # A restart: the window at the stored place and size, the dialog at "/".
         app = d.start([exe], cwd=work)
         win2 = d.wait_window("^Ombrelith$")
-        wait_until(lambda: d.geometry(win2) == placed, 30,
-                   f"the restarted window at the stored {placed} (is {d.geometry(win2)})")
+        wait_until(lambda: d.frame(win2) == placed, 30,
+                   f"the restarted window at the stored {placed} (is {d.frame(win2)})")
         d.key(win2, "alt+f", "o")
         dialog = d.wait_window("^Select Folder$")
 

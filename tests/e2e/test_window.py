@@ -26,26 +26,28 @@ def test_start_about_help_exit(new_desktop, exe):
         main = d.wait_window("^Ombrelith$")
         check(d.title(main) == "Ombrelith", f"title is {d.title(main)!r}")
         x, y, width, height = d.geometry(main)
-        check((x, y) == (0, 0), f"first start places the window at {(x, y)}, not the top-left")
+        fx, fy, _, _ = d.frame(main)
+        check((fx, fy) == (0, 0), f"first start places the window at {(fx, fy)}, not the top-left")
         check(width == CLIENT_WIDTH, f"client width {width}, expected {CLIENT_WIDTH}")
         menu = menu_bar_height(d, main)
         check(10 <= menu <= 40, f"window height {height}: a client area of {CLIENT_HEIGHT} "
                                 f"leaves {menu} px for the menu bar")
 
-        chart_top = menu + TOOLBAR_HEIGHT
+        chart_top = y + menu + TOOLBAR_HEIGHT  # screen coordinates from here on
 
         def main_drawn(shot):
             # The chart area is black from just below the toolbar to the bottom of the client
             # area, the full width; the toolbar above it is not.
-            check(shot.pixel(5, chart_top - 5) != BLACK, "the toolbar is not drawn above the chart")
-            for px, py in [(0, chart_top), (CLIENT_WIDTH - 1, chart_top + 100), (5, height - 1),
-                           (300, chart_top + 1)]:
+            check(shot.pixel(x + 5, chart_top - 5) != BLACK,
+                  "the toolbar is not drawn above the chart")
+            for px, py in [(x, chart_top), (x + CLIENT_WIDTH - 1, chart_top + 100),
+                           (x + 5, y + height - 1), (x + 300, chart_top + 1)]:
                 check(shot.pixel(px, py) == BLACK,
                       f"chart area pixel {(px, py)} is {shot.pixel(px, py)}")
         d.wait_shot("main", main_drawn)
 
         def about_button(shot):
-            return shot.count_like(cyan, 33, menu, 66, menu + TOOLBAR_HEIGHT)
+            return shot.count_like(cyan, x + 33, y + menu, x + 66, y + menu + TOOLBAR_HEIGHT)
 
         d.key(main, "alt+h", "a")
         about = d.wait_window("^About$")
