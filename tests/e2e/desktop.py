@@ -111,11 +111,13 @@ class Screenshot:
 
 class Desktop:
     def __init__(self, name, artefacts, size="1280x1024"):
-        self.name = name
+        # The runs under a window manager and at a scale keep their screenshots apart.
+        self.name = name + (f"-{WINDOW_MANAGER}" if WINDOW_MANAGER else "") + (
+            f"-x{SCALE}" if SCALE else "")
         self.artefacts = artefacts
         os.makedirs(artefacts, exist_ok=True)
         # The artefacts of an earlier run of this test would mix with this run's.
-        for old in glob.glob(os.path.join(glob.escape(artefacts), glob.escape(name) + "-*")):
+        for old in glob.glob(os.path.join(glob.escape(artefacts), glob.escape(self.name) + "-*")):
             os.remove(old)
         self.tmp = tempfile.mkdtemp(prefix=f"ombrelith-e2e-{name}-")
         self.home = os.path.join(self.tmp, "home")
@@ -350,10 +352,8 @@ def run_tests(tests, argv):
     import traceback
     exe, artefacts = argv[1], argv[2]
     passed = failed = 0
-    # The runs under a window manager and at a scale keep their screenshots apart.
-    suffix = (f"-{WINDOW_MANAGER}" if WINDOW_MANAGER else "") + (f"-x{SCALE}" if SCALE else "")
     for test in tests:
-        name = test.__name__ + suffix
+        name = test.__name__
         started = time.monotonic()
         try:
             test(lambda label=name: Desktop(label, artefacts), exe)
