@@ -1,0 +1,44 @@
+// ombrelith-prime-bench: time and peak memory of opening the folder dialog at a remembered
+// folder, as File > Open does with the stored "Path". The path is BYTES long, made of "/a"
+// components below the scratch folder, so it does not exist and the dialog falls back to the
+// nearest folder that does. Prints one line:
+//   path_bytes=N prime_ms=X peak_rss_kb=N selected=PATH
+//   ombrelith-prime-bench BYTES
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dialogs/SelUnit.h"
+#include "shell/Startup.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s BYTES\n", argv[0]);
+    return 2;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  char scratch[] = "/tmp/ombrelith-prime-bench-XXXXXX";
+  if (!mkdtemp(scratch)) return 1;
+  setenv("XDG_CONFIG_HOME", scratch, 1);
+  CreateApplicationWindows();
+
+  std::string path = scratch;
+  const std::size_t bytes = std::strtoul(argv[1], nullptr, 10);
+  while (path.size() < bytes) path += "/a";
+  path += "/";
+  const auto start = std::chrono::steady_clock::now();
+  SelForm->PrimeFolder(path);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("path_bytes=%zu prime_ms=%.1f peak_rss_kb=%ld selected=%s\n", path.size(), ms,
+              usage.ru_maxrss, SelForm->SelectedFolder().c_str());
+  std::fflush(stdout);
+  rmdir(scratch);
+  std::_Exit(0);  // the windows are not needed any more
+}
