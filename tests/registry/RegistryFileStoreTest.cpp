@@ -340,44 +340,29 @@ TEST_F(RegistryFileStoreTest, SaveKilledHalfwayLeavesAWholeFile) {
   }
 }
 
-// Tests run as root, so a read-only folder does not stop a write. This makes the write fail
-// for real: a file-size limit is what a full disk does to write().
-TEST_F(RegistryFileStoreTest, FailedWriteNamesTheValueAndKeepsTheOldFile) {
+// Tests run as root, so a read-only folder does not stop a write. A file-size limit makes the
+// write fail for real, as a full disk does to write().
+TEST_F(RegistryFileStoreTest, FullDiskNamesTheValueAndTheCauseAndKeepsTheOldFile) {
   const std::string old = std::string("REGEDIT4\n") + kSection + "\"Path\"=\"/old/\"\n";
-  const std::string temp = file_.string() + ".tmp";
-  const struct {
-    const char* what;
-    void (*breakIt)(const std::string& temp);
-    void (*mendIt)(const std::string& temp);
-  } cases[] = {
-      {"disk full",
-       [](const std::string&) {
-         ::signal(SIGXFSZ, SIG_IGN);
-         rlimit limit{};
-         ::getrlimit(RLIMIT_FSIZE, &limit);
-         limit.rlim_cur = 64;
-         ::setrlimit(RLIMIT_FSIZE, &limit);
-       },
-       [](const std::string&) {
-         rlimit limit{};
-         ::getrlimit(RLIMIT_FSIZE, &limit);
-         limit.rlim_cur = limit.rlim_max;
-         ::setrlimit(RLIMIT_FSIZE, &limit);
-         ::signal(SIGXFSZ, SIG_DFL);
-       }},
-  };
-  for (const auto& c : cases) {
-    WriteText(file_, old);
-    TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
-    c.breakIt(temp);
-    std::string error = ErrorOf([&] { reg.WriteString("Path", std::string(200, 'p')); });
-    c.mendIt(temp);
-    EXPECT_TRUE(error.starts_with("Failed to set data for 'Path': ")) << c.what << ": " << error;
-    EXPECT_EQ(ReadText(file_), old) << c.what;
-    EXPECT_TRUE(Leftovers(file_).empty()) << c.what;
-    EXPECT_EQ(reg.ReadString("Path"), "/old/") << c.what;
-  }
+  WriteText(file_, old);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t was = limit.rlim_cur;
+  limit.rlim_cur = 64;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const std::string error = ErrorOf([&] { reg.WriteString("Path", std::string(200, 'p')); });
+  limit.rlim_cur = was;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_TRUE(error.starts_with("Failed to set data for 'Path': cannot write " + file_.string()))
+      << error;
+  EXPECT_TRUE(error.ends_with(": File too large")) << error;
+  EXPECT_EQ(ReadText(file_), old);
+  EXPECT_TRUE(Leftovers(file_).empty());
+  EXPECT_EQ(reg.ReadString("Path"), "/old/");
 }
 
 TEST_F(RegistryFileStoreTest, UnusableFolderOpensNothingAndWritesRaise) {
