@@ -3,21 +3,25 @@
 #include "dialogs/SelUnit.h"
 
 #include "os/Drives.h"
+#include "os/FileSystem.h"
 #include "os/Paths.h"
 
 TSelForm* SelForm = nullptr;
 
 namespace {
 
-// The folder above `folder`, with its trailing separator; empty for a drive root.
-std::string ParentOf(std::string folder) {
+// Cuts `folder` (ending in a separator) to the folder above it, in place; false at a drive
+// root or when no separator is left. Each call scans only the characters it cuts off.
+bool CutToParent(std::string& folder) {
   using platform::kPathSeparator;
+  if (platform::IsDriveRoot(folder)) return false;
   while (folder.size() > 1 && folder.back() == kPathSeparator && !platform::IsDriveRoot(folder))
     folder.pop_back();
-  if (platform::IsDriveRoot(folder)) return {};
+  if (platform::IsDriveRoot(folder)) return false;
   const std::size_t cut = folder.find_last_of(kPathSeparator);
-  if (cut == std::string::npos) return {};
-  return folder.substr(0, cut + 1);
+  if (cut == std::string::npos) return false;
+  folder.resize(cut + 1);
+  return true;
 }
 
 }  // namespace
@@ -49,16 +53,22 @@ std::string TSelForm::SelectedFolder() const {
 
 void TSelForm::PrimeFolder(const std::string& folderPath) {
   if (folderPath.empty()) return;
-  std::vector<std::string> candidates;
-  for (std::string f = folderPath; !f.empty(); f = ParentOf(f)) candidates.push_back(f);
-  if (std::string home = platform::HomeFolder(); !home.empty()) candidates.push_back(home);
-  for (const std::string& drive : platform::ListDrives()) candidates.push_back(drive);
-  for (const std::string& candidate : candidates) {
+  auto open = [this](const std::string& folder) {
     try {
-      DirectoryListBox1->SetDirectory(candidate);
-      return;
+      DirectoryListBox1->SetDirectory(folder);
+      return true;
     } catch (const platform::Exception&) {
-      // not there any more: try the next one up
+      return false;  // not there any more: try the next one up
     }
-  }
+  };
+  // The folder and each one above it, as one string cut shorter in place. Only a folder the
+  // system can open is handed to the list, so a path of any length costs time in proportion
+  // to its length, not to its length times its depth.
+  std::string folder = platform::AppendSeparator(folderPath);
+  do {
+    if (platform::SystemFileSystem().OpenDir(folder) && open(folder)) return;
+  } while (CutToParent(folder));
+  if (std::string home = platform::HomeFolder(); !home.empty() && open(home)) return;
+  for (const std::string& drive : platform::ListDrives())
+    if (open(drive)) return;
 }

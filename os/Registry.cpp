@@ -15,7 +15,9 @@ std::string WithDetail(std::string message, const std::string& detail) {
   return message;
 }
 
-constexpr const char* kNoKey = "no registry key is open";
+std::string NoKey(const std::string& whyNotOpen) {
+  return whyNotOpen.empty() ? "no registry key is open" : "the key did not open: " + whyNotOpen;
+}
 
 }  // namespace
 
@@ -36,37 +38,39 @@ TRegistry::~TRegistry() = default;
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   key_.reset();
-  key_ = OpenUserKey(key, canCreate);
+  whyNotOpen_.clear();
+  key_ = OpenUserKey(key, canCreate, &whyNotOpen_);
   return key_ != nullptr;
 }
 
 bool TRegistry::ValueExists(const std::string& name) {
-  if (!key_) RaiseReadFailed(name, kNoKey);
+  if (!key_) RaiseReadFailed(name, NoKey(whyNotOpen_));
   return key_->ValueExists(name);
 }
 
 std::int32_t TRegistry::ReadInteger(const std::string& name) {
-  if (!key_) RaiseReadFailed(name, kNoKey);
+  if (!key_) RaiseReadFailed(name, NoKey(whyNotOpen_));
   return key_->ReadInteger(name);
 }
 
 std::string TRegistry::ReadString(const std::string& name) {
-  if (!key_) RaiseReadFailed(name, kNoKey);
+  if (!key_) RaiseReadFailed(name, NoKey(whyNotOpen_));
   return key_->ReadString(name);
 }
 
 void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
-  if (!key_) RaiseWriteFailed(name, kNoKey);
+  if (!key_) RaiseWriteFailed(name, NoKey(whyNotOpen_));
   key_->WriteInteger(name, value);
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-  if (!key_) RaiseWriteFailed(name, kNoKey);
+  if (!key_) RaiseWriteFailed(name, NoKey(whyNotOpen_));
   key_->WriteString(name, value);
 }
 
 void TRegistry::CloseKey() {
   key_.reset();
+  whyNotOpen_.clear();
 }
 
 }  // namespace platform

@@ -48,18 +48,22 @@ class TRegistry {
 
  private:
   std::unique_ptr<RegistryKey> key_;
+  std::string whyNotOpen_;  // why the last OpenKey failed: the detail of a later error
 };
 
 // The errors every store raises, so that both systems give the same texts:
 //   "Invalid data type for 'Left'"    the value exists but is not of the type asked for
 //   "Failed to get data for 'Left'"   the value is missing or cannot be read
 //   "Failed to set data for 'Left'"   the value could not be written; `detail` says why
+// A read or write while no key is open gives the reason the key did not open as its detail.
 [[noreturn]] void RaiseInvalidType(const std::string& name);
 [[noreturn]] void RaiseReadFailed(const std::string& name, const std::string& detail = {});
 [[noreturn]] void RaiseWriteFailed(const std::string& name, const std::string& detail = {});
 
 // Opens `key` under the current user's root; nullptr when it can't be opened (or is missing
-// and canCreate is false). One implementation per system.
-std::unique_ptr<RegistryKey> OpenUserKey(const std::string& key, bool canCreate);
+// and canCreate is false), with the reason in *whyNot when asked for. One implementation per
+// system.
+std::unique_ptr<RegistryKey> OpenUserKey(const std::string& key, bool canCreate,
+                                         std::string* whyNot = nullptr);
 
 }  // namespace platform

@@ -3,11 +3,15 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "os/Registry.h"
 #include "shell/DUUnit.h"
+#include "shell/WindowPlacement.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
+#include "ui/Screen.h"
 
 std::string SavedPath;
 
@@ -28,11 +32,32 @@ void LoadPlacement() {
         {"Width", &platform::TCustomForm::SetWidth},
         {"Height", &platform::TCustomForm::SetHeight},
     }};
-    for (const auto& [name, set] : values) {
-      if (!reg->ValueExists(name)) continue;
-      const int value = reg->ReadInteger(name);
-      if (form) (form->*set)(value);
+    // A stored size that cannot make a usable window is not applied. The position is judged
+    // once the size is known, also when a read fails part way: a window whose title bar is on
+    // no monitor goes back to its designed place.
+    const std::vector<platform::TRect> monitors = platform::Screen->Monitors();
+    const int designedLeft = form ? form->Left() : 0;
+    const int designedTop = form ? form->Top() : 0;
+    auto keepReachable = [&] {
+      if (form && !TitleBarOnAMonitor(form->Left(), form->Top(), form->Width(), monitors)) {
+        form->SetLeft(designedLeft);
+        form->SetTop(designedTop);
+      }
+    };
+    try {
+      for (const auto& [name, set] : values) {
+        if (!reg->ValueExists(name)) continue;
+        const int value = reg->ReadInteger(name);
+        const std::string_view n = name;
+        if ((n == "Width" || n == "Height") && !UsableWindowSize(value, n == "Width", monitors))
+          continue;
+        if (form) (form->*set)(value);
+      }
+    } catch (...) {
+      keepReachable();
+      throw;
     }
+    keepReachable();
   }
   reg->CloseKey();
 }

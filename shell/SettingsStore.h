@@ -18,7 +18,8 @@ extern std::string SavedPath;
 // The relative key path all four use.
 std::string SettingsKeyPath();
 
-// "Left", "Top", "Width", "Height" into the main window (Application->MainForm()).
+// "Left", "Top", "Width", "Height" into the main window (Application->MainForm()), each as
+// stored unless it cannot give a usable window (WindowPlacement.h): then the designed one stays.
 void LoadPlacement();
 // "Path" into SavedPath.
 void LoadFolderPath();

@@ -271,6 +271,8 @@ class Backend {
   // The primary screen's size in pixels.
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
+  // Every monitor's rectangle in screen coordinates; by default the primary screen alone.
+  virtual std::vector<TRect> Monitors() const { return {{0, 0, ScreenWidth(), ScreenHeight()}}; }
   // Pixel width and height of `text` in `font` (the box TextOut fills).
   virtual void MeasureText(const TFont& font, const std::string& text, int& width,
                            int& height) const = 0;

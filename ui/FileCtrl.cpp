@@ -159,11 +159,17 @@ std::string ShortenPathForWidth(const std::string& path, int maxWidth,
   const std::size_t n = parts.folders.size();
   if (n < 2) return path;
   const std::string lead = parts.root + "..." + kPathSeparator;
-  for (std::size_t dropped = 1; dropped < n - 1; ++dropped) {
-    std::string candidate = Join(lead, parts.folders, dropped, n);
-    if (width(candidate) <= maxWidth) return candidate;
+  // Grows the kept tail from the last folder leftwards while it fits, so only texts about as
+  // wide as the label are measured, however deep the path is. The first folder always goes.
+  std::string tail = parts.folders.back();
+  std::string best = lead + tail;
+  for (std::size_t k = n - 1; k-- > 1;) {
+    tail = parts.folders[k] + kPathSeparator + tail;
+    std::string candidate = lead + tail;
+    if (width(candidate) > maxWidth) break;
+    best = std::move(candidate);
   }
-  return lead + parts.folders.back();
+  return best;
 }
 
 // TDirectoryListBox

@@ -1,4 +1,4 @@
-// The screen object: forwards the cursor to the backend.
+// The screen object: forwards the cursor to the backend and asks it for the monitors.
 #include "ui/Screen.h"
 
 #include "ui/Backend.h"
@@ -15,6 +15,10 @@ void TScreen::SetCursor(TCursor cursor) {
   if (cursor == cursor_) return;
   cursor_ = cursor;
   CurrentBackend().SetCursor(cursor);
+}
+
+std::vector<TRect> TScreen::Monitors() const {
+  return CurrentBackend().Monitors();
 }
 
 }  // namespace platform

@@ -1,6 +1,10 @@
-// The screen object: the mouse cursor shown over every window of the application.
+// The screen object: the mouse cursor shown over every window of the application, and the
+// monitors windows can be placed on.
 #pragma once
 
+#include <vector>
+
+#include "ui/Graphics.h"
 #include "ui/Object.h"
 #include "ui/UiTypes.h"
 
@@ -10,6 +14,8 @@ class TScreen : public TObject {
  public:
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor);
+  // Every monitor's rectangle in screen coordinates.
+  std::vector<TRect> Monitors() const;
 
  private:
   TCursor cursor_ = crDefault;

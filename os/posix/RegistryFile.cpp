@@ -38,17 +38,42 @@ std::string_view TrimStart(std::string_view s) {
   return s;
 }
 
-// A physical line without its break and without trailing blanks or carriage returns.
-std::string_view LineText(std::string_view raw) {
-  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
-  while (!raw.empty() && (IsBlank(raw.back()) || raw.back() == '\r')) raw.remove_suffix(1);
-  return raw;
-}
-
 std::string_view LineBreakOf(std::string_view raw) {
   if (raw.ends_with("\r\n")) return "\r\n";
   if (raw.ends_with("\n")) return "\n";
+  if (raw.ends_with("\r")) return "\r";
   return "";
+}
+
+std::string_view TrimEnd(std::string_view s) {
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A physical line without its break and without trailing blanks.
+std::string_view LineText(std::string_view raw) {
+  return TrimEnd(raw.substr(0, raw.size() - LineBreakOf(raw).size()));
+}
+
+// The physical line of `bytes` that starts at `at`, with its break: LF, CR LF or a CR alone.
+std::string_view LineAt(std::string_view bytes, std::size_t at) {
+  std::size_t end = bytes.find_first_of("\r\n", at);
+  if (end == std::string_view::npos)
+    end = bytes.size();
+  else if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
+    end += 2;
+  else
+    end += 1;
+  return bytes.substr(at, end - at);
+}
+
+// `text` split at a comment: the data before it (blanks trimmed) and the rest, from the first
+// blank after the data on. The rest is empty when there is no comment.
+std::pair<std::string_view, std::string_view> SplitComment(std::string_view text) {
+  const std::size_t semicolon = text.find(';');
+  if (semicolon == std::string_view::npos) return {text, {}};
+  std::string_view data = TrimEnd(text.substr(0, semicolon));
+  return {data, text.substr(data.size())};
 }
 
 int HexDigit(char c) {
@@ -68,6 +93,16 @@ std::optional<std::uint32_t> ParseHexNumber(std::string_view s, std::size_t maxD
     n = n * 16 + static_cast<std::uint32_t>(d);
   }
   return n;
+}
+
+// True for the continuation of a byte list: hex digits, commas and blanks, perhaps with a
+// comment and a final backslash. A blank line ends a list.
+bool ContinuesByteList(std::string_view raw) {
+  std::string_view text = TrimStart(SplitComment(LineText(raw)).first);
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!(HexDigit(c) >= 0 || c == ',' || IsBlank(c) || c == '\\')) return false;
+  return true;
 }
 
 // Reads a quoted text starting at s[0] == '"'; leaves `s` after the closing quote.
@@ -122,7 +157,12 @@ bool CanQuote(const RegistryValue& v) {
 }
 
 bool Writable(std::string_view s) {
-  return s.find('\n') == std::string_view::npos;
+  return s.find_first_of("\r\n") == std::string_view::npos;
+}
+
+bool IsHeader(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text == "REGEDIT4" || text == "Windows Registry Editor Version 5.00";
 }
 
 }  // namespace
@@ -180,106 +220,121 @@ std::string FormatRegistryValue(std::string_view name, const RegistryValue& valu
 }
 
 RegistryFile::RegistryFile() {
-  lines_.push_back({Kind::kHeader, "REGEDIT4\n", {}, {}, {}});
+  AddText("REGEDIT4\n");
 }
 
-std::optional<RegistryFile> RegistryFile::Parse(std::string_view bytes, std::string* error) {
-  std::vector<std::string_view> physical;
-  for (std::size_t start = 0; start < bytes.size();) {
-    std::size_t end = bytes.find('\n', start);
-    end = end == std::string_view::npos ? bytes.size() : end + 1;
-    physical.push_back(bytes.substr(start, end - start));
-    start = end;
-  }
-  auto fail = [&](std::size_t line, const char* why) -> std::optional<RegistryFile> {
-    if (error) *error = "line " + std::to_string(line + 1) + ": " + why;
+void RegistryFile::AddText(std::string_view raw) {
+  if (!lines_.empty() && lines_.back().kind == Kind::kText)
+    lines_.back().raw += raw;
+  else
+    lines_.push_back({Kind::kText, std::string(raw), {}, {}, {}, {}});
+}
+
+std::optional<RegistryFile> RegistryFile::Parse(std::string_view bytes, std::string* error,
+                                                std::size_t* unreadable) {
+  const std::string_view header = LineAt(bytes, 0);
+  if (bytes.empty() || !IsHeader(LineText(header))) {
+    if (error) *error = bytes.empty() ? "empty file" : "no REGEDIT4 header";
     return std::nullopt;
-  };
-
+  }
   RegistryFile file;
-  if (physical.empty()) return fail(0, "empty file");
-  std::string_view header = LineText(physical[0]);
-  if (header.starts_with("\xEF\xBB\xBF")) header.remove_prefix(3);
-  if (header != "REGEDIT4") return fail(0, "not a REGEDIT4 file");
-  file.lines_[0].raw = physical[0];
-  if (LineBreakOf(physical[0]) == "\r\n") file.eol_ = "\r\n";
+  file.lines_.clear();
+  file.AddText(header);
+  if (std::string_view eol = LineBreakOf(header); !eol.empty()) file.eol_ = eol;
 
+  std::size_t skipped = 0;
   std::string key;
-  bool inKey = false;
-  for (std::size_t i = 1; i < physical.size(); ++i) {
-    const std::size_t first = i;
-    std::string_view text = TrimStart(LineText(physical[i]));
-    Line line{Kind::kBlank, std::string(physical[i]), {}, {}, {}};
-    if (text.empty()) {
-      line.kind = Kind::kBlank;
-    } else if (text.front() == ';') {
-      line.kind = Kind::kComment;
-    } else if (text.front() == '[') {
-      if (text.size() < 3 || text.back() != ']') return fail(i, "unfinished key name");
-      key = text.substr(1, text.size() - 2);
-      if (key.front() == '-') return fail(i, "key deletion is not stored state");
-      inKey = true;
-      line.kind = Kind::kSection;
-      line.key = key;
-    } else if (text.front() == '"' || text.front() == '@') {
-      if (!inKey) return fail(i, "value before any key");
-      std::string name;
-      if (text.front() == '@') {
-        text.remove_prefix(1);
-      } else {
-        auto quoted = ParseQuoted(text);
-        if (!quoted) return fail(i, "unfinished value name");
-        name = *quoted;
+  bool inKey = false;  // false before any key and below a key line that cannot be read
+  for (std::size_t at = header.size(), end; at < bytes.size(); at = end) {
+    const std::string_view physical = LineAt(bytes, at);
+    end = at + physical.size();  // moves on over the lines a byte list continues on
+    std::string_view text = TrimStart(LineText(physical));
+    if (text.empty() || text.front() == ';') {
+      file.AddText(physical);
+      continue;
+    }
+    // Everything else is a key or a value line; when it cannot be read it is kept as text.
+    Line line{Kind::kValue, std::string(physical), {}, {}, {}, {}};
+    bool read = false;
+    if (text.front() == '[') {
+      inKey = false;
+      if (text.size() >= 3 && text.back() == ']' && text[1] != '-') {
+        key = text.substr(1, text.size() - 2);
+        inKey = true;
+        line.kind = Kind::kSection;
+        line.key = key;
+        read = true;
       }
-      text = TrimStart(text);
-      if (text.empty() || text.front() != '=') return fail(i, "'=' expected after value name");
-      text = TrimStart(text.substr(1));
-      RegistryValue value;
-      if (!text.empty() && text.front() == '"') {
-        auto quoted = ParseQuoted(text);
-        if (!quoted || !text.empty()) return fail(i, "malformed string value");
-        value = {kRegSz, *quoted + '\0'};
-      } else if (StartsWithFolded(text, "dword:")) {
-        auto n = ParseHexNumber(text.substr(6), 8);
-        if (!n) return fail(i, "malformed dword value");
-        value = RegistryValue::Dword(static_cast<std::int32_t>(*n));
-      } else if (StartsWithFolded(text, "hex")) {
+    } else if (inKey && (text.front() == '"' || text.front() == '@')) {
+      read = [&] {
+        if (text.front() == '@') {
+          text.remove_prefix(1);
+        } else {
+          auto quoted = ParseQuoted(text);
+          if (!quoted) return false;
+          line.name = *quoted;
+        }
+        text = TrimStart(text);
+        if (text.empty() || text.front() != '=') return false;
+        text = TrimStart(text.substr(1));
+        if (!text.empty() && text.front() == '"') {
+          auto quoted = ParseQuoted(text);
+          if (!quoted) return false;
+          auto [rest, comment] = SplitComment(text);
+          if (!rest.empty()) return false;
+          line.value = {kRegSz, *quoted + '\0'};
+          line.comment = comment;
+          return true;
+        }
+        if (StartsWithFolded(text, "dword:")) {
+          auto [digits, comment] = SplitComment(text.substr(6));
+          auto n = ParseHexNumber(digits, 8);
+          if (!n) return false;
+          line.value = RegistryValue::Dword(static_cast<std::int32_t>(*n));
+          line.comment = comment;
+          return true;
+        }
+        if (!StartsWithFolded(text, "hex")) return false;
         text.remove_prefix(3);
-        value.type = kRegBinary;
+        line.value.type = kRegBinary;
         if (!text.empty() && text.front() == '(') {
-          std::size_t close = text.find(')');
-          auto type = close == std::string_view::npos
-                          ? std::nullopt
-                          : ParseHexNumber(text.substr(1, close - 1), 8);
-          if (!type) return fail(i, "malformed hex type");
-          value.type = *type;
+          const std::size_t close = text.find(')');
+          if (close == std::string_view::npos) return false;
+          auto type = ParseHexNumber(text.substr(1, close - 1), 8);
+          if (!type) return false;
+          line.value.type = *type;
           text.remove_prefix(close + 1);
         }
-        if (text.empty() || text.front() != ':') return fail(i, "':' expected after hex");
-        text.remove_prefix(1);
-        std::string list;
-        while (!text.empty() && text.back() == '\\') {
-          list += text.substr(0, text.size() - 1);
-          if (++i >= physical.size()) return fail(first, "byte list goes on past the end");
-          line.raw += physical[i];
-          text = LineText(physical[i]);
+        if (text.empty() || text.front() != ':') return false;
+        auto [list, comment] = SplitComment(text.substr(1));
+        std::string items;
+        while (!list.empty() && list.back() == '\\' && end < bytes.size() &&
+               ContinuesByteList(LineAt(bytes, end))) {
+          const std::string_view next = LineAt(bytes, end);
+          items += list.substr(0, list.size() - 1);
+          line.raw += next;
+          end += next.size();
+          list = SplitComment(LineText(next)).first;
+          comment = {};
         }
-        list += text;
-        auto data = ParseByteList(list);
-        if (!data) return fail(first, "malformed byte list");
-        value.data = *data;
-      } else {
-        return fail(i, "unknown value type");
-      }
-      line.kind = Kind::kValue;
-      line.key = key;
-      line.name = name;
-      line.value = value;
-    } else {
-      return fail(i, "not a key, value or comment");
+        if (!list.empty() && list.back() == '\\') list.remove_suffix(1);  // nothing follows
+        items += list;
+        auto data = ParseByteList(items);
+        if (!data) return false;
+        line.value.data = *data;
+        line.comment = comment;
+        return true;
+      }();
+      if (read) line.key = key;
     }
-    file.lines_.push_back(std::move(line));
+    if (read) {
+      file.lines_.push_back(std::move(line));
+    } else {
+      ++skipped;
+      file.AddText(bytes.substr(at, end - at));
+    }
   }
+  if (unreadable) *unreadable = skipped;
   return file;
 }
 
@@ -307,6 +362,19 @@ const RegistryValue* RegistryFile::Find(std::string_view key, std::string_view n
   return nullptr;
 }
 
+bool RegistryFile::EndsWithBlankLine() const {
+  const Line& last = lines_.back();
+  if (last.kind != Kind::kText) return false;
+  std::string_view raw = last.raw;
+  const std::string_view eol = LineBreakOf(raw);
+  if (eol.empty()) return false;
+  raw.remove_suffix(eol.size());
+  // A run starts at the start of a line, so its last line begins after its last inner break.
+  const std::size_t lastBreak = raw.find_last_of("\r\n");
+  if (lastBreak != std::string_view::npos) raw.remove_prefix(lastBreak + 1);
+  return TrimStart(raw).empty();
+}
+
 std::string RegistryFile::NewLineText(std::string text) const {
   return text + eol_;
 }
@@ -325,10 +393,12 @@ bool RegistryFile::AddKey(std::string_view key) {
   for (const Line& line : lines_)
     if (line.kind == Kind::kSection && SameName(line.key, key)) return true;
   // A blank line before each new key, as exported files have.
-  if (lines_.back().kind != Kind::kBlank)
-    InsertLine(lines_.size(), {Kind::kBlank, eol_, {}, {}, {}});
+  if (!EndsWithBlankLine()) {
+    EnsureLineBreak(lines_.size() - 1);
+    AddText(eol_);
+  }
   std::string k(key);
-  InsertLine(lines_.size(), {Kind::kSection, NewLineText("[" + k + "]"), k, {}, {}});
+  InsertLine(lines_.size(), {Kind::kSection, NewLineText("[" + k + "]"), k, {}, {}, {}});
   return true;
 }
 
@@ -336,7 +406,8 @@ bool RegistryFile::Set(std::string_view key, std::string_view name, const Regist
   if (!Writable(name)) return false;
   for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
     if (it->kind == Kind::kValue && SameName(it->key, key) && SameName(it->name, name)) {
-      it->raw = FormatRegistryValue(it->name, value, eol_) + std::string(LineBreakOf(it->raw));
+      it->raw = FormatRegistryValue(it->name, value, eol_) + it->comment +
+                std::string(LineBreakOf(it->raw));
       it->value = value;
       return true;
     }
@@ -353,8 +424,12 @@ bool RegistryFile::Set(std::string_view key, std::string_view name, const Regist
     }
   }
   std::string k(lines_[at - 1].key);
-  InsertLine(at, {Kind::kValue, NewLineText(FormatRegistryValue(name, value, eol_)), k,
-                  std::string(name), value});
+  InsertLine(at, {Kind::kValue,
+                  NewLineText(FormatRegistryValue(name, value, eol_)),
+                  k,
+                  std::string(name),
+                  {},
+                  value});
   return true;
 }
 

@@ -83,13 +83,19 @@ class Win32Key final : public RegistryKey {
 
 }  // namespace
 
-std::unique_ptr<RegistryKey> OpenUserKey(const std::string& key, bool canCreate) {
+std::unique_ptr<RegistryKey> OpenUserKey(const std::string& key, bool canCreate,
+                                         std::string* whyNot) {
   HKEY h = nullptr;
   const LSTATUS rc = canCreate
                          ? ::RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0,
                                              KEY_ALL_ACCESS, nullptr, &h, nullptr)
                          : ::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &h);
-  if (rc != ERROR_SUCCESS) return nullptr;
+  if (rc != ERROR_SUCCESS) {
+    if (whyNot)
+      *whyNot = std::string(canCreate ? "cannot create" : "cannot open") + " HKEY_CURRENT_USER\\" +
+                key + ": " + StatusText(rc);
+    return nullptr;
+  }
   return std::make_unique<Win32Key>(h);
 }
 

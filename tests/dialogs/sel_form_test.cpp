@@ -147,6 +147,13 @@ TEST_F(SelFormTest, PrimingWithAGoneFolderOpensItsNearestExistingParent) {
   form->PrimeFolder("");  // nothing remembered: the list stays
   EXPECT_EQ(form->SelectedFolder(), kept);
 
+  // A remembered path far longer than any the system opens (120 KB of "/a") opens the
+  // nearest existing folder too; each parent is tried once, in place, so this is quick.
+  std::string veryLong = kept;
+  while (veryLong.size() < 120'000) veryLong += "/a";
+  form->PrimeFolder(veryLong + "/");
+  EXPECT_EQ(form->SelectedFolder(), kept);
+
   // After a failed priming the dialog still works.
   Later(20, [&] { Click(form->OkButton); });
   EXPECT_EQ(form->ShowModal(), platform::mrOk);

@@ -6,8 +6,8 @@ File > Open (the folder dialog primed by a settings file written beforehand), op
 by clicking its band, goes back up with the up bar, and exits with File > Exit. It then reads
 the system-call log and fails if the program:
   - opened anything inside the fixture for writing, or created, renamed, linked or deleted
-    anything other than its settings file and that file's lock, temporary and bad copies
-    (the toolkit's own cache and runtime folders aside);
+    anything other than its settings file and that file's lock, temporary (a fresh name
+    each save) and bad copies (the toolkit's own cache and runtime folders aside);
   - touched any path below a folder that the fixture reaches only through a symbolic link.
 
   test_readonly.py PROGRAM [ARTEFACT_FOLDER]
@@ -157,7 +157,8 @@ def check_log(log, fixture, outside, desk):
     """The problems found in the log, and the fixture paths the program opened."""
     settings = settings_path(desk)
     settings_dir = os.path.dirname(settings)
-    allowed_files = re.compile(re.escape(settings) + r"(\.lock|\.tmp|\.bad(\.\d+)?)?$")
+    allowed_files = re.compile(
+        re.escape(settings) + r"(\.lock|\.[A-Za-z0-9]{6}\.tmp|\.bad(\.\d+)?)?$")
     toolkit_dirs = [os.path.join(desk.home, ".cache"), "/var/cache/fontconfig"]
 
     def may_change(path):

@@ -1,5 +1,6 @@
-// The REGEDIT4 text: what parses and to which values, what does not, how values are written
-// and that an edit changes nothing but the value it sets.
+// The REGEDIT4 text: what parses and to which values, which lines cannot be read (skipped and
+// kept), what is no settings file at all, how values are written and that an edit changes
+// nothing but the value it sets.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,17 @@ TEST(RegistryFileParse, ValuesOfEveryNotation) {
       {WithKey("\"Left\"=dword:1\n\"left\"=dword:2\n"), "LEFT", RegistryValue::Dword(2)},
       {"\xEF\xBB\xBFREGEDIT4\r\n[" + std::string(kKey) + "]\r\n\"Top\"=dword:00000005\r\n", "Top",
        RegistryValue::Dword(5)},
+      {"REGEDIT4\r[" + std::string(kKey) + "]\r\"Top\"=dword:5\r", "Top", RegistryValue::Dword(5)},
+      {"Windows Registry Editor Version 5.00\r\n\r\n[" + std::string(kKey) +
+           "]\r\n\"Top\"=dword:5\r\n",
+       "Top", RegistryValue::Dword(5)},
+      {WithKey("\"Left\"=dword:00000001 ; note\n"), "Left", RegistryValue::Dword(1)},
+      {WithKey("\"Left\"=dword:2;note\n"), "Left", RegistryValue::Dword(2)},
+      {WithKey("\"Path\"=\"/a;b/\"\t; note \"x\"\n"), "Path", RegistryValue::String("/a;b/")},
+      {WithKey("\"Bin\"=hex:01,02 ; note\n"), "Bin", {3, Bytes({1, 2})}},
+      {WithKey("\"Bin\"=hex:01,\\ ; more below\n  02\n"), "Bin", {3, Bytes({1, 2})}},
+      {WithKey("\"Bin\"=hex:01,\\\n"), "Bin", {3, Bytes({1})}},  // nothing follows
+      {WithKey("\"Bin\"=hex:01,\\\n\n\"Top\"=dword:1\n"), "Bin", {3, Bytes({1})}},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -61,33 +73,86 @@ TEST(RegistryFileParse, ValuesOfEveryNotation) {
   }
 }
 
-TEST(RegistryFileParse, RejectsWhatIsNotAStoredFile) {
+TEST(RegistryFileParse, OnlyAFileWithoutAHeaderIsNoSettingsFile) {
   const std::string cases[] = {
       "",
       "REGEDIT5\n",
-      "Windows Registry Editor Version 5.00\n",
-      "\x7f"
-      "ELF\x02\x01\x01\0\0\0",
-      "REGEDIT4\n\"Left\"=dword:1\n",  // a value before any key
-      "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Hal",
-      "REGEDIT4\n[]\n",
-      "REGEDIT4\n[-HKEY_CURRENT_USER\\Software]\n",
-      "REGEDIT4\nstray text\n",
-      WithKey("\"Left\"\n"),
-      WithKey("\"Left\"=\n"),
-      WithKey("\"Left\"=dword:123456789\n"),
-      WithKey("\"Left\"=dword:12x\n"),
-      WithKey("\"Left\"=qword:1\n"),
-      WithKey("\"Path\"=\"/home/u/da"),
-      WithKey("\"Path\"=\"/a\" trailing\n"),
-      WithKey("\"Path=\"x\"\n"),
-      WithKey("\"Bin\"=hex:1,,2\n"),
-      WithKey("\"Bin\"=hex:123\n"),
-      WithKey("\"Bin\"=hex(2:00\n"),
-      WithKey("\"Bin\"=hex(123456789):00\n"),
-      WithKey("\"Bin\"=hex:01,02,\\\n"),  // the byte list goes on past the end
+      "Windows Registry Editor Version 5.0\n",
+      "REGEDIT4x\n[HKEY_CURRENT_USER\\A]\n",
+      std::string("\x7f"
+                  "ELF\x02\x01\x01\0\0\0",
+                  10),
+      std::string("REGEDIT4\0\n", 10),
   };
   for (const auto& text : cases) EXPECT_FALSE(RegistryFile::Parse(text)) << text;
+}
+
+// A line that cannot be read is skipped: its value is missing, the values around it load, it
+// is kept byte for byte, also when a value is set afterwards, and setting its value adds a
+// line that reads.
+TEST(RegistryFileParse, UnreadableLinesAreSkippedAndKept) {
+  const std::string cases[] = {
+      "\"Left\"=dword:123456789\n",
+      "\"Left\"=dword:12x\n",
+      "\"Left\"=dword:\n",
+      std::string("\"Left\"=dword:0\0\n", 16),
+      "\"Left\"=qword:1\n",
+      "\"Left\"\n",
+      "\"Left\"=\n",
+      "\"Left\"=\"/home/u/da\n",
+      "\"Left\"=\"/a\" trailing\n",
+      "\"Left=\"x\"\n",
+      "\"Left\"=hex:1,,2\n",
+      "\"Left\"=hex:123\n",
+      "\"Left\"=hex(2:00\n",
+      "\"Left\"=hex(123456789):00\n",
+      "\"Left\"=hex:01,\\\n  0,,2\n",  // a bad continuation: both lines are kept
+      "stray text\n",
+  };
+  for (const auto& bad : cases) {
+    const std::string text = WithKey("\"Top\"=dword:5\n" + bad + "\"Height\"=dword:7\n");
+    std::size_t unreadable = 0;
+    auto file = RegistryFile::Parse(text, nullptr, &unreadable);
+    ASSERT_TRUE(file) << bad;
+    EXPECT_EQ(unreadable, 1u) << bad;
+    EXPECT_EQ(file->Find(kKey, "Left"), nullptr) << bad;
+    ASSERT_TRUE(file->Find(kKey, "Top") && file->Find(kKey, "Height")) << bad;
+    EXPECT_EQ(*file->Find(kKey, "Height"), RegistryValue::Dword(7)) << bad;
+    EXPECT_EQ(file->Serialize(), text);
+    ASSERT_TRUE(file->Set(kKey, "Left", RegistryValue::Dword(1)));
+    ASSERT_TRUE(file->Set(kKey, "Top", RegistryValue::Dword(6)));
+    const std::string written = file->Serialize();
+    EXPECT_NE(written.find(bad), std::string::npos) << bad;
+    auto again = RegistryFile::Parse(written);
+    ASSERT_TRUE(again) << bad;
+    ASSERT_TRUE(again->Find(kKey, "Left")) << bad;
+    EXPECT_EQ(*again->Find(kKey, "Left"), RegistryValue::Dword(1)) << bad;
+    EXPECT_EQ(*again->Find(kKey, "Top"), RegistryValue::Dword(6)) << bad;
+  }
+}
+
+// Values below a key line that cannot be read, or before any key, belong to no known key.
+TEST(RegistryFileParse, ValuesOfNoKnownKeyAreSkipped) {
+  const std::string cases[] = {
+      "REGEDIT4\n\"Left\"=dword:1\n",
+      "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Hal\n\"Left\"=dword:1\n",
+      "REGEDIT4\n[]\n\"Left\"=dword:1\n",
+      "REGEDIT4\n[-HKEY_CURRENT_USER\\Software]\n\"Left\"=dword:1\n",
+      std::string("REGEDIT4\n[") + kKey + "]\n[broken\n\"Left\"=dword:1\n",
+  };
+  for (const auto& text : cases) {
+    auto file = RegistryFile::Parse(text);
+    ASSERT_TRUE(file) << text;
+    EXPECT_TRUE(file->Entries().empty()) << text;
+    EXPECT_EQ(file->Serialize(), text);
+  }
+  // A file cut inside its last line keeps the cut line when a value is added.
+  const std::string cut = WithKey("\"Top\"=dword:5\n\"Path\"=\"/home/u/da");
+  auto file = RegistryFile::Parse(cut);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Find(kKey, "Path"), nullptr);
+  ASSERT_TRUE(file->Set(kKey, "Path", RegistryValue::String("/p/")));
+  EXPECT_EQ(file->Serialize(), WithKey("\"Top\"=dword:5\n\"Path\"=\"/p/\"\n\"Path\"=\"/home/u/da"));
 }
 
 TEST(RegistryFileParse, KeyExistsThroughASectionOrOneBelowIt) {
@@ -165,9 +230,20 @@ TEST(RegistryFileEdit, ChangesOnlyTheValueItSets) {
   }
 }
 
+TEST(RegistryFileEdit, KeepsTheCommentAfterAValueAndTheFilesLineEnds) {
+  auto file = RegistryFile::Parse(std::string("REGEDIT4\r[") + kKey +
+                                  "]\r\"Left\"=dword:00000001 ; note\r");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Set(kKey, "Left", RegistryValue::Dword(-1)));
+  ASSERT_TRUE(file->Set(kKey, "Top", RegistryValue::Dword(2)));
+  EXPECT_EQ(file->Serialize(), std::string("REGEDIT4\r[") + kKey +
+                                   "]\r\"Left\"=dword:ffffffff ; note\r\"Top\"=dword:00000002\r");
+}
+
 TEST(RegistryFileEdit, RefusesNamesThatWouldBreakTheFile) {
   RegistryFile file;
   EXPECT_FALSE(file.Set(kKey, "a\nb", RegistryValue::Dword(1)));
+  EXPECT_FALSE(file.Set(kKey, "a\rb", RegistryValue::Dword(1)));
   EXPECT_FALSE(file.AddKey("HKEY_CURRENT_USER\\a\nb"));
   EXPECT_EQ(file.Serialize(), "REGEDIT4\n");
 }

@@ -36,11 +36,17 @@ TEST(Registry, MissingKeyOpensNothingAndUnopenedKeyRaises) {
   TRegistry reg;
   reg.CloseKey();  // nothing open: does nothing
   EXPECT_FALSE(reg.OpenKey(key, false));
+  // The error names the value and why the key did not open, naming the key.
+  const std::string readError = ErrorOf([&] { reg.ReadInteger("Left"); });
+  EXPECT_TRUE(readError.starts_with("Failed to get data for 'Left': the key did not open: "))
+      << readError;
+  EXPECT_NE(readError.find(key), std::string::npos) << readError;
+  const std::string writeError = ErrorOf([&] { reg.WriteString("Path", "x"); });
+  EXPECT_TRUE(writeError.starts_with("Failed to set data for 'Path': the key did not open: "))
+      << writeError;
+  reg.CloseKey();
   EXPECT_EQ(ErrorOf([&] { reg.ReadInteger("Left"); }),
             "Failed to get data for 'Left': no registry key is open");
-  EXPECT_EQ(ErrorOf([&] { reg.WriteString("Path", "x"); }),
-            "Failed to set data for 'Path': no registry key is open");
-  reg.CloseKey();
 
   ASSERT_TRUE(reg.OpenKey(key, true));  // creates the key, even with no value in it
   reg.CloseKey();

@@ -1,10 +1,13 @@
 // The settings store's load and save rules, seen through the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ShellFixture.h"
 #include "shell/DUUnit.h"
 #include "shell/SettingsStore.h"
 #include "ui/Application.h"
+#include "ui/Screen.h"
 
 TEST_F(ShellTest, PlacementLoadsWhatIsStoredAndSkipsWhatIsMissing) {
   struct Case {
@@ -21,6 +24,34 @@ TEST_F(ShellTest, PlacementLoadsWhatIsStoredAndSkipsWhatIsMissing) {
          r.WriteInteger("Top", 25);
        },
        -300, 25, -1},
+      // Sizes that make no usable window are not applied; the rest of the placement is.
+      {"Width 0",
+       [](platform::TRegistry& r) {
+         r.WriteInteger("Left", 30);
+         r.WriteInteger("Width", 0);
+       },
+       30, 0, -1},
+      {"negative Width", [](platform::TRegistry& r) { r.WriteInteger("Width", -640); }, 0, 0, -1},
+      {"Width ffffffff", [](platform::TRegistry& r) { r.WriteInteger("Width", -1); }, 0, 0, -1},
+      {"both sizes 7fffffff",
+       [](platform::TRegistry& r) {
+         r.WriteInteger("Width", 0x7fffffff);
+         r.WriteInteger("Height", 0x7fffffff);
+       },
+       0, 0, -1},
+      // A position that leaves the title bar on no monitor goes back to the designed one.
+      {"right of every monitor",
+       [](platform::TRegistry& r) {
+         int right = 0;
+         for (const platform::TRect& m : platform::Screen->Monitors())
+           right = std::max(right, m.Right);
+         r.WriteInteger("Left", right + 10);
+         r.WriteInteger("Top", 40);
+         r.WriteInteger("Width", 640);
+       },
+       0, 0, 640},
+      {"above every monitor", [](platform::TRegistry& r) { r.WriteInteger("Top", -5000); }, 0, 0,
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -29,6 +60,7 @@ TEST_F(ShellTest, PlacementLoadsWhatIsStoredAndSkipsWhatIsMissing) {
     if (c.store) c.store(Settings());
     Start();
     EXPECT_EQ(DuForm->Left(), c.left);
+    EXPECT_GT(DuForm->Height(), DuForm->ClientHeight());
     EXPECT_EQ(DuForm->Top(), c.top);
     if (c.width < 0) {
       EXPECT_EQ(DuForm->ClientWidth(), 538);

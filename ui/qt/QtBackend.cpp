@@ -167,6 +167,15 @@ class QtBackend final : public Backend {
     return s ? s->geometry().height() : 0;
   }
 
+  std::vector<TRect> Monitors() const override {
+    std::vector<TRect> rects;
+    for (const QScreen* s : QGuiApplication::screens()) {
+      const QRect g = s->geometry();
+      rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    }
+    return rects;
+  }
+
   void MeasureText(const TFont& font, const std::string& text, int& width,
                    int& height) const override {
     const QFontMetrics m(ToQFont(font));

@@ -134,6 +134,18 @@ class Win32Backend final : public Backend {
 
   int ScreenWidth() const override { return ::GetSystemMetrics(SM_CXSCREEN); }
   int ScreenHeight() const override { return ::GetSystemMetrics(SM_CYSCREEN); }
+  std::vector<TRect> Monitors() const override {
+    std::vector<TRect> rects;
+    ::EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR, HDC, RECT* r, LPARAM data) -> BOOL {
+          reinterpret_cast<std::vector<TRect>*>(data)->push_back(
+              {r->left, r->top, r->right, r->bottom});
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&rects));
+    return rects;
+  }
 
   void MeasureText(const TFont& font, const std::string& text, int& width,
                    int& height) const override {
