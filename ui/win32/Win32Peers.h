@@ -154,6 +154,7 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   void SetIcon(const TBitmapData& icon) override;
   void Show(bool modal) override;
   void Hide() override;
+  bool IsModal() const { return modal_; }
   void SetTabOrder(const std::vector<WidgetPeer*>& order) override;
 
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -180,6 +181,8 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   int wantedClientWidth_ = -1, wantedClientHeight_ = -1;
   TWindowState state_ = wsNormal;
   bool paintPending_ = false;
+  // Activates the modal form shown over this one, if any.
+  void BringModalForward();
   bool modal_ = false;
   bool created_ = false;  // the layer hears nothing while the window is being created
   std::vector<HWND> disabledByModal_;
