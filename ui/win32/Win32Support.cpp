@@ -186,8 +186,9 @@ std::wstring InstalledFace(const std::wstring& face) {
   if (face.empty() || FaceInstalled(face)) return face;
   // The designed face is missing (the Japanese one is an optional feature of Windows): the
   // first proportional face of similar widths that is there, never the monospace fallback.
-  for (const wchar_t* substitute :
-       {L"MS UI Gothic", L"Yu Gothic UI", L"Meiryo UI", L"Tahoma", L"Arial", L"Segoe UI"})
+  // IPAPGothic keeps the designed widths where it is installed (Wine on a Linux desktop).
+  for (const wchar_t* substitute : {L"MS UI Gothic", L"IPAPGothic", L"Yu Gothic UI", L"Meiryo UI",
+                                    L"Tahoma", L"Arial", L"Segoe UI", L"DejaVu Sans"})
     if (FaceInstalled(substitute)) return substitute;
   return face;
 }
