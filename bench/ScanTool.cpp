@@ -2,18 +2,27 @@
 // driver does (a fresh root named with the folder's path and a trailing separator, the
 // counting pass, delete, a fresh root, the sizing pass) with a pump that does nothing, then
 // prints one summary line; with --dump it first prints every folder's size and path in tree
-// order.
+// order. With --repeat N it scans N times in one process, deleting the last tree before each
+// new scan as the program does, and prints a summary line per scan. Built for Linux and, as
+// ombrelith-scan.exe, for Windows.
+#ifdef _WIN32
+#define NOMINMAX
+#include <windows.h>
+
+#include <psapi.h>
+#else
 #include <sys/resource.h>
-#include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "os/FileSystem.h"
 #include "os/Paths.h"
 #include "tree/ScanHooks.h"
 #include "tree/SizeTree.h"
@@ -28,9 +37,7 @@ double MillisecondsSince(Clock::time_point start) {
 
 // The folder as the program holds it: absolute, ending in the separator.
 std::string FolderPath(const char* arg) {
-  std::string path = std::filesystem::absolute(arg).lexically_normal().string();
-  while (path.size() > 1 && path.back() == platform::kPathSeparator) path.pop_back();
-  return platform::AppendSeparator(path);
+  return platform::AppendSeparator(platform::FullFolderPath(arg));
 }
 
 struct Totals {
@@ -71,6 +78,12 @@ Totals Walk(DirEnt* root, bool dump) {
 // The peak resident set of this program in kB. VmHWM belongs to this program's own memory;
 // getrusage's maximum would carry over the RSS of the process that exec'ed it.
 long PeakRssKb() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
+  return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+#else
   long kb = -1;
   if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
     char line[256];
@@ -84,58 +97,66 @@ long PeakRssKb() {
     kb = usage.ru_maxrss;
   }
   return kb;
+#endif
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool dump = false;
+  int repeat = 1;
   const char* folder = nullptr;
-  for (int i = 1; i < argc; ++i) {
+  bool usage = false;
+  for (int i = 1; i < argc && !usage; ++i) {
     if (std::strcmp(argv[i], "--dump") == 0 && !dump) {
       dump = true;
+    } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+      repeat = std::atoi(argv[++i]);
+      usage = repeat < 1;
     } else if (!folder) {
       folder = argv[i];
     } else {
-      folder = nullptr;
-      break;
+      usage = true;
     }
   }
-  if (!folder) {
-    std::fprintf(stderr, "usage: ombrelith-scan [--dump] FOLDER\n");
-    return 2;
-  }
-  struct stat st;
-  if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "ombrelith-scan: %s: not a folder\n", folder);
+  if (!folder || usage) {
+    std::fprintf(stderr, "usage: ombrelith-scan [--dump] [--repeat N] FOLDER\n");
     return 2;
   }
   const std::string path = FolderPath(folder);
+  if (!platform::SystemFileSystem().OpenDir(path)) {
+    std::fprintf(stderr, "ombrelith-scan: %s: not a folder\n", folder);
+    return 2;
+  }
 
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
-  StopRequested = 0;
-  EntriesCounted = 0;
-  EntriesScanned = 0;
-  const Clock::time_point countStart = Clock::now();
-  auto root = std::make_unique<DirEnt>(path);
-  root->CountEntries(0);
-  root.reset();
-  const double countMs = MillisecondsSince(countStart);
-  const Clock::time_point scanStart = Clock::now();
-  root = std::make_unique<DirEnt>(path);
-  root->Scan(0);
-  const double scanMs = MillisecondsSince(scanStart);
+  std::unique_ptr<DirEnt> root;
+  for (int run = 1; run <= repeat; ++run) {
+    const Clock::time_point countStart = Clock::now();
+    root.reset();
+    StopRequested = 0;
+    EntriesCounted = 0;
+    EntriesScanned = 0;
+    root = std::make_unique<DirEnt>(path);
+    root->CountEntries(0);
+    root.reset();
+    const double countMs = MillisecondsSince(countStart);
+    const Clock::time_point scanStart = Clock::now();
+    root = std::make_unique<DirEnt>(path);
+    root->Scan(0);
+    const double scanMs = MillisecondsSince(scanStart);
 
-  const Totals totals = Walk(root.get(), dump);
-  std::printf(
-      "entries_counted=%d entries_scanned=%d folders=%lld files=%lld size=%.0f count_ms=%.1f "
-      "scan_ms=%.1f peak_rss_kb=%ld\n",
-      EntriesCounted, EntriesScanned, totals.folders, totals.files, root->GetSize(), countMs,
-      scanMs, PeakRssKb());
-  std::fflush(stdout);
-  // The process ends here: the tree is left to the system rather than freed node by node.
-  root.release();
+    const Totals totals = Walk(root.get(), dump && run == repeat);
+    std::printf(
+        "entries_counted=%d entries_scanned=%d folders=%lld files=%lld size=%.0f count_ms=%.1f "
+        "scan_ms=%.1f peak_rss_kb=%ld\n",
+        EntriesCounted, EntriesScanned, totals.folders, totals.files, root->GetSize(), countMs,
+        scanMs, PeakRssKb());
+    std::fflush(stdout);
+  }
+  // The process ends here: the last tree is left to the system rather than freed node by node.
+  (void)root.release();
   return 0;
 }

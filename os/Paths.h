@@ -28,4 +28,18 @@ std::string JoinPath(std::string_view folderPath, std::string_view name);
 // but the folder dialog lists them so a user can go through them (/bin on many systems).
 bool IsLinkToFolder(const std::string& path);
 
+// The order in which the folder dialog lists names: case-blind on Windows, where "big" comes
+// before "ProgramData" (names differing only in case then by their bytes); by bytes on POSIX.
+bool FolderNameLess(std::string_view a, std::string_view b);
+
+// The process's working folder as 8-bit text; throws std::system_error when it can't be read.
+std::string CurrentFolder();
+
+// The full form of the folder path `path`, worked out on the text alone so that every name
+// keeps its bytes: a relative path is taken from CurrentFolder(), "." and empty parts are
+// dropped, ".." removes the part before it (never the root), and the result has no trailing
+// separator unless it is a root ("/", "C:\", "\\server\share\"). Windows also takes "/" as a
+// separator.
+std::string FullFolderPath(std::string_view path);
+
 }  // namespace platform

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <system_error>
 
 #include "os/Drives.h"
@@ -62,17 +61,14 @@ const TBitmapData& DriveGlyph() {
   return glyph;
 }
 
-// The full, normalised form of `path`, without a trailing separator unless it is a root.
+// The full, normalised form of `path`, without a trailing separator unless it is a root. The
+// work is done on the 8-bit text itself, so names outside ASCII keep their bytes.
 std::string Normalise(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p(path);
-  if (!p.is_absolute()) {
-    p = std::filesystem::absolute(p, ec);
-    if (ec) throw Exception("Cannot open the folder " + path + ": " + ec.message());
+  try {
+    return FullFolderPath(path);
+  } catch (const std::system_error& e) {
+    throw Exception("Cannot open the folder " + path + ": " + e.what());
   }
-  std::string s = p.lexically_normal().string();
-  while (s.size() > 1 && s.back() == kPathSeparator && !IsDriveRoot(s)) s.pop_back();
-  return s;
 }
 
 // The drive root of a normalised path and the folder names below it.
@@ -127,7 +123,8 @@ std::vector<std::string> ReadSubFolders(const std::string& folder) {
   } catch (const std::system_error& e) {
     throw Exception("Cannot read the folder " + folder + ": " + e.what());
   }
-  std::sort(names.begin(), names.end());
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return FolderNameLess(a, b); });
   return names;
 }
 
@@ -177,11 +174,9 @@ std::string ShortenPathForWidth(const std::string& path, int maxWidth,
 TDirectoryListBox::TDirectoryListBox(TCustomForm& form, TWinControl* parent)
     : TCustomListBox(form, parent) {
   OnDblClick = [this](TObject*) { OpenLine(ItemIndex()); };
-  std::error_code ec;
-  const std::string start = std::filesystem::current_path(ec).string();
   try {
-    SetDirectory(ec ? std::string() : start);
-  } catch (const Exception&) {
+    SetDirectory(CurrentFolder());
+  } catch (const std::exception&) {
     SetDirectory(ListDrives().front());  // the working directory is gone: its drive's root
   }
 }

@@ -36,7 +36,7 @@ class TDirectoryListBox : public TCustomListBox {
   void SetDirectory(const std::string& path);
 
   // Lines 0 .. PathLineCount()-1 are the path from the drive root down to the current folder;
-  // the lines after them are the current folder's sub-folders, sorted by name.
+  // the lines after them are the current folder's sub-folders, in FolderNameLess order.
   int PathLineCount() const { return pathLineCount_; }
   // The folder that line `index` stands for.
   std::string LineFolder(int index) const;

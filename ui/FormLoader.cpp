@@ -28,7 +28,7 @@ const std::map<std::string, TColor>& ColorNames() {
       {"clSilver", clSilver},   {"clWhite", clWhite},
       {"clYellow", clYellow},   {"clWindowText", clWindowText},
       {"clBtnFace", clBtnFace}, {"clInactiveBorder", clInactiveBorder},
-      {"cl3DLight", cl3DLight},
+      {"cl3DLight", cl3DLight}, {"clWindow", clWindow},
   };
   return names;
 }
@@ -331,8 +331,11 @@ class FormLoader {
     c.SetAlign(static_cast<TAlign>(d.Choice("Align", {"alNone", "alTop", "alClient"}, alNone)));
     c.SetBounds(d.Int("Left", 0), d.Int("Top", 0), d.Int("Width", c.Width()),
                 d.Int("Height", c.Height()));
+    // Lists and drop-down boxes are white (the window colour) unless described otherwise;
+    // other controls take their parent's colour.
+    const bool list = dynamic_cast<TCustomListBox*>(&c) || dynamic_cast<TCustomComboBox*>(&c);
     TColor parentColor = c.Parent() ? c.Parent()->Color() : form_.Color();
-    c.SetColor(d.Color("Color", parentColor));
+    c.SetColor(d.Color("Color", list ? clWindow : parentColor));
     const TFont parentFont = c.Parent() ? c.Parent()->Font() : form_.Font();
     c.SetFont(d.Font("Font", parentFont));
     c.SetEnabled(d.Bool("Enabled", true));

@@ -19,6 +19,7 @@ constexpr TColor clSilver = 0xC0C0C0;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clYellow = 0x00FFFF;
 constexpr TColor kSystemColorFlag = 0xFF000000;
+constexpr TColor clWindow = kSystemColorFlag | 5;
 constexpr TColor clWindowText = kSystemColorFlag | 8;
 constexpr TColor clBtnFace = kSystemColorFlag | 15;
 constexpr TColor clInactiveBorder = kSystemColorFlag | 11;

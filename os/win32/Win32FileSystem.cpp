@@ -1,53 +1,93 @@
-// The Windows file-system seam: folders are listed with the runtime's opendir/readdir and
-// each entry is queried on its own with FindFirstFileA, whose search handle is closed before
-// the query returns. A reparse point (junction, symbolic link) is never followed: it is a
-// file entry of its own size, so a scan cannot loop through it.
-#include <dirent.h>
-
-#include <cerrno>
+// The Windows file-system seam. A folder is listed with its own search, FindFirstFileExW and
+// FindNextFileW on the extended ("\\?\") path, so paths of any length work; the search
+// fetches in large batches and skips the short names. Each entry's attributes and 64-bit
+// size come with the listing, so the entry query is answered from it without a second
+// search; only a query for some other path than the last entry's runs a search of its own.
+// A reparse point (junction, symbolic link) is never followed: it is a file entry of its own
+// size, so a scan cannot loop through it.
+#include <string_view>
 #include <system_error>
 
 #include "os/FileSystem.h"
 #include "os/win32/Handles.h"
+#include "os/win32/WideText.h"
 
 namespace platform {
 namespace {
 
+void FillInfo(const WIN32_FIND_DATAW& data, EntryInfo& info) {
+  const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  info.isDirectory = !reparse && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+win32::UniqueFind FindFirst(const std::wstring& pattern, WIN32_FIND_DATAW& data) {
+  return win32::UniqueFind(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                              FindExSearchNameMatch, nullptr,
+                                              FIND_FIRST_EX_LARGE_FETCH));
+}
+
+// True when `path` ends in `name` preceded by a separator: the path of that entry.
+bool PathNames(std::string_view path, std::string_view name) {
+  return path.size() > name.size() && path.ends_with(name) &&
+         path[path.size() - name.size() - 1] == '\\';
+}
+
 class Win32Listing final : public DirListing {
  public:
-  explicit Win32Listing(DIR* dir) : dir_(dir) {}
-  ~Win32Listing() override { closedir(dir_); }
-  Win32Listing(const Win32Listing&) = delete;
-  Win32Listing& operator=(const Win32Listing&) = delete;
+  // `find` and `first` are the search's handle and first entry; an empty folder (a drive
+  // root has no "." entry) comes with no handle.
+  Win32Listing(win32::UniqueFind find, const WIN32_FIND_DATAW& first)
+      : find_(std::move(find)), data_(first), pending_(static_cast<bool>(find_)) {}
 
   const char* Next() override {
-    errno = 0;
-    dirent* e = readdir(dir_);
-    if (e) return e->d_name;
-    if (errno != 0) throw std::system_error(errno, std::generic_category(), "readdir");
-    return nullptr;
+    if (!find_) return nullptr;
+    if (!pending_) {
+      if (!::FindNextFileW(find_.get(), &data_)) {
+        const DWORD error = ::GetLastError();
+        find_.reset();
+        if (error == ERROR_NO_MORE_FILES) return nullptr;
+        throw std::system_error(static_cast<int>(error), std::system_category(), "FindNextFileW");
+      }
+    }
+    pending_ = false;
+    name_ = win32::NarrowText(data_.cFileName);
+    return name_.c_str();
   }
 
   bool Query(const std::string& path, EntryInfo& info) override {
-    WIN32_FIND_DATAA data;
-    win32::UniqueFind find(::FindFirstFileA(path.c_str(), &data));
-    if (!find) return false;
-    const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    info.isDirectory = !reparse && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (!name_.empty() && PathNames(path, name_)) {
+      FillInfo(data_, info);
+      return true;
+    }
+    WIN32_FIND_DATAW data;
+    if (!FindFirst(win32::ExtendedPath(path), data)) return false;
+    FillInfo(data, info);
     return true;
   }
 
  private:
-  DIR* dir_;
+  win32::UniqueFind find_;
+  WIN32_FIND_DATAW data_;
+  bool pending_;  // data_ holds an entry that Next has not returned yet
+  std::string name_;
 };
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 class Win32FileSystem final : public FileSystem {
  public:
   std::unique_ptr<DirListing> OpenDir(const std::string& path) override {
-    DIR* dir = opendir(path.c_str());
-    if (!dir) return nullptr;
-    return std::make_unique<Win32Listing>(dir);
+    std::wstring folder = win32::ExtendedPath(path);
+    if (folder.back() != L'\\') folder.push_back(L'\\');
+    WIN32_FIND_DATAW first;
+    win32::UniqueFind find = FindFirst(folder + L'*', first);
+    // No match at all: a folder that holds nothing (a drive root has no "." entry), or no folder.
+    if (!find && !(::GetLastError() == ERROR_FILE_NOT_FOUND && IsFolder(folder))) return nullptr;
+    return std::make_unique<Win32Listing>(std::move(find), first);
   }
 };
 

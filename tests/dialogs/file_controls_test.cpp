@@ -90,6 +90,18 @@ TEST_F(FileControlsTest, TheListShowsThePathThenTheSortedSubFoldersAndLinksToFol
   EXPECT_EQ(label->Caption(), tree.Root().string());
 }
 
+// "." and ".." parts, doubled separators and a trailing one are resolved on the path's bytes:
+// a name outside ASCII, in UTF-8 or not, comes back as it is.
+TEST_F(FileControlsTest, PathsAreResolvedOnTheirBytes) {
+  const std::string top = tree.Folder("top");
+  tree.Folder("top/na\xC3\xAFve dir");
+  tree.Folder("top/latin\xE9");
+  dirs->SetDirectory(top + "/./na\xC3\xAFve dir/../latin\xE9/");
+  EXPECT_EQ(dirs->Directory(), top + "/latin\xE9");
+  dirs->SetDirectory(top + "//na\xC3\xAFve dir");
+  EXPECT_EQ(dirs->Directory(), top + "/na\xC3\xAFve dir");
+}
+
 TEST_F(FileControlsTest, AFolderThatCantBeOpenedRaisesAndChangesNothing) {
   const std::string here = tree.Folder("here");
   dirs->SetDirectory(here);

@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "os/FileSystem.h"
+#include "os/Paths.h"
 
 namespace {
 
@@ -27,10 +28,33 @@ std::set<std::string> ListNames(const std::string& folder) {
   return names;
 }
 
+// Lists `folder` up to the entry `name` and queries it there, as the passes do; false when the
+// listing lacks it or the query fails.
 bool QueryEntry(const std::string& folder, const std::string& name, EntryInfo& info) {
   auto listing = SystemFileSystem().OpenDir(folder);
   if (!listing) return false;
-  return listing->Query(folder + name, info);
+  while (const char* entry = listing->Next())
+    if (name == entry) return listing->Query(folder + name, info);
+  return false;
+}
+
+// Removes the folder `path` (extended form, ending in a backslash) with everything in it;
+// std::filesystem stops at 260 characters here.
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((path + L"*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path + name + L"\\");
+      else
+        DeleteFileW((path + name).c_str());
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryW(path.c_str());
 }
 
 // A fresh folder under the user's temporary folder, removed with everything in it.
@@ -40,12 +64,13 @@ class TempFolder : public ::testing::Test {
     char tmp[MAX_PATH];
     ASSERT_NE(GetTempPathA(MAX_PATH, tmp), 0u);
     path_ = std::string(tmp) + "ombrelith-fs-" + std::to_string(GetCurrentProcessId()) + "\\";
-    std::filesystem::remove_all(path_);
+    RemoveTree(Extended(path_));
     ASSERT_TRUE(CreateDirectoryA(path_.c_str(), nullptr)) << path_;
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+  void TearDown() override { RemoveTree(Extended(path_)); }
+
+  static std::wstring Extended(const std::string& ascii) {
+    return L"\\\\?\\" + std::wstring(ascii.begin(), ascii.end());
   }
 
   void MakeFile(const std::string& name, const std::string& content) {
@@ -117,6 +142,12 @@ TEST_F(TempFolder, MissingEntriesAndFoldersFail) {
   MakeFile("file", "abc");
   EntryInfo info;
   EXPECT_FALSE(QueryEntry(path_, "vanished", info));
+  // A query for a path other than the listing's last entry runs a search of its own.
+  auto listing = SystemFileSystem().OpenDir(path_);
+  ASSERT_NE(listing, nullptr);
+  EXPECT_FALSE(listing->Query(path_ + "vanished", info));
+  ASSERT_TRUE(listing->Query(path_ + "file", info));
+  EXPECT_EQ(info.size, 3u);
   EXPECT_EQ(SystemFileSystem().OpenDir(path_ + "no such folder\\"), nullptr);
   EXPECT_EQ(SystemFileSystem().OpenDir(path_ + "file\\"), nullptr);
 }
@@ -137,6 +168,61 @@ TEST_F(TempFolder, NamesOutsideAsciiSurviveTheUtf8CodePage) {
   EntryInfo info;
   ASSERT_TRUE(QueryEntry(path_, utf8, info));
   EXPECT_EQ(info.size, 7u);
+}
+
+// Paths of 260 characters and more: listed and queried like any other, with the same sizes.
+TEST_F(TempFolder, LongPathsAreListedAndQueried) {
+  std::string folder = path_;
+  const std::string level(100, 'L');
+  for (int i = 1; i <= 4; ++i) {
+    folder += level + std::to_string(i) + "\\";
+    const std::wstring wide = Extended(folder);
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << folder.size();
+    HANDLE f = CreateFileW((wide + L"data").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(f, "123456", static_cast<DWORD>(i), &written, nullptr);
+    CloseHandle(f);
+  }
+  ASSERT_GT(folder.size(), 400u);
+  EXPECT_EQ(ListNames(folder), (std::set<std::string>{".", "..", "data"}));
+  EntryInfo info;
+  ASSERT_TRUE(QueryEntry(folder, "data", info));
+  EXPECT_EQ(info.size, 4u);
+  EXPECT_FALSE(info.isDirectory);
+  // A folder path with a relative part is made full first, long or not.
+  EXPECT_NE(SystemFileSystem().OpenDir(folder + "..\\" + level + "4\\"), nullptr);
+}
+
+TEST_F(TempFolder, EmptyFolderListsOnlyItsDotEntries) {
+  ASSERT_TRUE(CreateDirectoryA((path_ + "empty").c_str(), nullptr));
+  EXPECT_EQ(ListNames(path_ + "empty\\"), (std::set<std::string>{".", ".."}));
+}
+
+TEST(FullFolderPath, WorksOnTheTextAlone) {
+  const std::string cwd = platform::CurrentFolder();
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"C:\\", "C:\\"},
+      {"C:/", "C:\\"},
+      {"C:\\uni\\na\xC3\xAFve dir\\", "C:\\uni\\na\xC3\xAFve dir"},
+      {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},
+      {"C:\\..\\..", "C:\\"},
+      {"C:/a//b/", "C:\\a\\b"},
+      {"\\\\server\\share\\x\\..", "\\\\server\\share\\"},
+      {"\xE6\x97\xA5", platform::AppendSeparator(cwd) + "\xE6\x97\xA5"},
+      {".", cwd},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::FullFolderPath(c.in), c.out) << c.in;
+}
+
+TEST(FolderNameLess, IsCaseBlind) {
+  std::vector<std::string> names{"ProgramData", "big", "Windows", "apps", "users"};
+  std::sort(names.begin(), names.end(), platform::FolderNameLess);
+  EXPECT_EQ(names, (std::vector<std::string>{"apps", "big", "ProgramData", "users", "Windows"}));
 }
 
 TEST(DriveRoot, ListsAndQueriesBelowCRoot) {

@@ -18,6 +18,8 @@ namespace {
 // The desktop's classic system colours, 0x00BBGGRR, by index.
 TColor SystemColor(TColor color) {
   switch (color & 0xFF) {
+    case 5:
+      return 0xFFFFFF;  // window
     case 8:
       return 0x000000;  // window text
     case 11:

@@ -231,11 +231,19 @@ LRESULT Win32ToolBarPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       ::GetClientRect(hwnd_, &r);
       HDC dc = reinterpret_cast<HDC>(wp);
       ::FillRect(dc, &r, brush_.get());
-      if (edges_) ::DrawEdge(dc, &r, EDGE_ETCHED, edges_);
+      DrawEdges(dc, r);
       return 1;
     }
+    case WM_SIZE:
+      // The right and bottom edge lines move with the size: the old ones must go.
+      ::InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
   }
   return Default(msg, wp, lp);
+}
+
+void Win32ToolBarPeer::DrawEdges(HDC dc, RECT bar) const {
+  if (edges_) ::DrawEdge(dc, &bar, EDGE_ETCHED, edges_);
 }
 
 // --- speed button
@@ -256,6 +264,13 @@ void Win32SpeedButtonPeer::Paint(HDC dc) {
   ::GetClientRect(hwnd_, &r);
   const TColor background = parent_.Background();
   FillWith(dc, r, background);
+  // On a toolbar the button lies over its edge lines: draw the part of them that it covers.
+  if (auto* bar = dynamic_cast<const Win32ToolBarPeer*>(&parent_)) {
+    RECT barRect;
+    ::GetClientRect(bar->Hwnd(), &barRect);
+    ::MapWindowPoints(bar->Hwnd(), hwnd_, reinterpret_cast<POINT*>(&barRect), 2);
+    bar->DrawEdges(dc, barRect);
+  }
   const int shift = pressed_ ? 1 : 0;
   DrawPicture(dc, (r.right - glyph_.Width) / 2 + shift, (r.bottom - glyph_.Height) / 2 + shift,
               glyph_, background, !::IsWindowEnabled(hwnd_));

@@ -1,7 +1,9 @@
 // The form window and its menu bar. A form never closes itself: the close box reports to the
 // layer, which hides the window or refuses. The layer's paint runs once the message loop is
-// back after a show or a size change. A modal form disables the application's other
-// windows until it hides.
+// back after a show or a size change. The first form made is the main window; every later
+// form is owned by it, so the application has one taskbar button and its dialogs stay above
+// it. A modal form disables the application's other windows until it hides; a click on one
+// of them, or its activation, brings the modal form forward.
 #include <algorithm>
 
 #include "ui/win32/Win32Peers.h"
@@ -10,11 +12,19 @@ namespace platform::win32 {
 namespace {
 
 constexpr UINT kPaintNow = WM_APP + 1;
+constexpr UINT kModalForward = WM_APP + 2;
 
 // Every form window of the application, for the modal state.
 std::vector<Win32FormPeer*>& AllForms() {
   static std::vector<Win32FormPeer*> forms;
   return forms;
+}
+
+// The modal form now shown, nullptr when none is.
+Win32FormPeer* ModalForm() {
+  for (Win32FormPeer* form : AllForms())
+    if (form->IsModal()) return form;
+  return nullptr;
 }
 
 }  // namespace
@@ -32,7 +42,8 @@ void Win32ClientPeer::SetFocus() {
 
 Win32FormPeer::Win32FormPeer(FormListener& listener) : listener_(listener) {
   brush_.reset(::CreateSolidBrush(ToColorRef(color_)));
-  CreateOwn(kFormClass, Style(), ExStyle(), nullptr);
+  const auto& forms = AllForms();
+  CreateOwn(kFormClass, Style(), ExStyle(), forms.empty() ? nullptr : forms.front()->Hwnd());
   created_ = true;
   AllForms().push_back(this);
 }
@@ -41,7 +52,21 @@ Win32FormPeer::~Win32FormPeer() {
   if (modal_) Hide();
   auto& forms = AllForms();
   forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+  // The system destroys owned windows with their owner: the forms that outlive this one
+  // are released from it first.
+  for (Win32FormPeer* form : forms)
+    if (::GetWindow(form->Hwnd(), GW_OWNER) == hwnd_)
+      ::SetWindowLongPtrW(form->Hwnd(), GWLP_HWNDPARENT, 0);
   DestroyOwnWindow();
+}
+
+void Win32FormPeer::BringModalForward() {
+  Win32FormPeer* modal = ModalForm();
+  if (!modal || modal == this) return;
+  ::SetForegroundWindow(modal->Hwnd());
+  ::SetActiveWindow(modal->Hwnd());
+  FLASHWINFO flash{sizeof flash, modal->Hwnd(), FLASHW_CAPTION, 2, 0};
+  ::FlashWindowEx(&flash);
 }
 
 DWORD Win32FormPeer::Style() const {
@@ -254,7 +279,21 @@ LRESULT Win32FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       listener_.PeerFrameChanged(r.Left, r.Top, r.Width(), r.Height());
       break;
     }
+    case WM_SETCURSOR:
+      // A press on a form that a modal form disabled.
+      if (static_cast<SHORT>(LOWORD(lp)) == HTERROR &&
+          (HIWORD(lp) == WM_LBUTTONDOWN || HIWORD(lp) == WM_RBUTTONDOWN) &&
+          !::IsWindowEnabled(hwnd_)) {
+        BringModalForward();
+        return TRUE;
+      }
+      break;
     case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE && !::IsWindowEnabled(hwnd_) && ModalForm()) {
+        // Activated through the taskbar or the window manager while a modal form is up.
+        ::PostMessageW(hwnd_, kModalForward, 0, 0);
+        return 0;
+      }
       // As a dialog does: the focused control is remembered and gets the focus back.
       if (LOWORD(wp) == WA_INACTIVE) {
         HWND focus = ::GetFocus();
@@ -266,6 +305,9 @@ LRESULT Win32FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case kModalForward:
+      BringModalForward();
+      return 0;
     case kPaintNow:
       paintPending_ = false;
       if (::IsWindowVisible(hwnd_)) listener_.PeerPaint();

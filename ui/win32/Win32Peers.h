@@ -66,7 +66,10 @@ std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
 // A colour as GDI takes it; system colours are resolved with GetSysColor.
 COLORREF ToColorRef(TColor color);
-// The font, created with CreateFontW (the face name is UTF-8 text).
+// `face` where it is installed, else the proportional face that stands in for it.
+std::wstring InstalledFace(const std::wstring& face);
+// The font, created with CreateFontW (the face name is UTF-8 text; a missing face is replaced
+// by InstalledFace's substitute).
 UniqueFont CreateGdiFont(const TFont& font);
 // A top-down 32-bit DIB section of `picture`'s pixels blended onto `background`.
 UniqueBitmap CreatePictureBitmap(const TBitmapData& picture, TColor background);
@@ -154,6 +157,7 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   void SetIcon(const TBitmapData& icon) override;
   void Show(bool modal) override;
   void Hide() override;
+  bool IsModal() const { return modal_; }
   void SetTabOrder(const std::vector<WidgetPeer*>& order) override;
 
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -180,6 +184,8 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   int wantedClientWidth_ = -1, wantedClientHeight_ = -1;
   TWindowState state_ = wsNormal;
   bool paintPending_ = false;
+  // Activates the modal form shown over this one, if any.
+  void BringModalForward();
   bool modal_ = false;
   bool created_ = false;  // the layer hears nothing while the window is being created
   std::vector<HWND> disabledByModal_;
@@ -340,6 +346,8 @@ class Win32ToolBarPeer : public Win32Widget<ToolBarPeer> {
   explicit Win32ToolBarPeer(HWND parent);
   void SetEdgeBorders(bool left, bool top, bool right, bool bottom) override;
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
+  // Draws the edge lines of a toolbar whose client area is `bar` in `dc`'s coordinates.
+  void DrawEdges(HDC dc, RECT bar) const;
 
  private:
   UINT edges_ = 0;

@@ -2,6 +2,7 @@
 // each message to the peer stored in the window, and the conversions of text, colours,
 // fonts and pictures to GDI's.
 #include <algorithm>
+#include <map>
 
 #include "ui/win32/Win32Peers.h"
 
@@ -159,14 +160,49 @@ COLORREF ToColorRef(TColor color) {
   return static_cast<COLORREF>(color & 0x00FFFFFF);
 }
 
+namespace {
+
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool FaceInstalled(const std::wstring& face) {
+  static std::map<std::wstring, bool> known;
+  auto it = known.find(face);
+  if (it != known.end()) return it->second;
+  LOGFONTW query{};
+  query.lfCharSet = DEFAULT_CHARSET;
+  face.copy(query.lfFaceName, LF_FACESIZE - 1);
+  bool found = false;
+  WindowDc screen(nullptr);
+  ::EnumFontFamiliesExW(screen.get(), &query, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+  return known[face] = found;
+}
+
+}  // namespace
+
+std::wstring InstalledFace(const std::wstring& face) {
+  if (face.empty() || FaceInstalled(face)) return face;
+  // The designed face is missing (the Japanese one is an optional feature of Windows): the
+  // first proportional face of similar widths that is there, never the monospace fallback.
+  // IPAPGothic keeps the designed widths where it is installed (Wine on a Linux desktop).
+  for (const wchar_t* substitute : {L"MS UI Gothic", L"IPAPGothic", L"Yu Gothic UI", L"Meiryo UI",
+                                    L"Tahoma", L"Arial", L"Segoe UI", L"DejaVu Sans"})
+    if (FaceInstalled(substitute)) return substitute;
+  return face;
+}
+
 UniqueFont CreateGdiFont(const TFont& font) {
   // Face names in form descriptions and in the layer's defaults are UTF-8 text.
-  std::wstring face = Widen(font.Name, CP_UTF8);
-  if (face.size() >= LF_FACESIZE) face.resize(LF_FACESIZE - 1);
+  std::wstring designed = Widen(font.Name, CP_UTF8);
+  if (designed.size() >= LF_FACESIZE) designed.resize(LF_FACESIZE - 1);
+  const std::wstring face = InstalledFace(designed);
+  // A substitute keeps the designed character set only where it has it.
+  const DWORD charset = face == designed ? static_cast<DWORD>(font.Charset) : DEFAULT_CHARSET;
   return UniqueFont(::CreateFontW(font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE,
-                                  FALSE, FALSE, static_cast<DWORD>(font.Charset),
-                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                  DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+                                  FALSE, FALSE, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                  DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, face.c_str()));
 }
 
 UniqueBitmap CreatePictureBitmap(const TBitmapData& picture, TColor background) {

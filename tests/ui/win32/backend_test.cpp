@@ -259,6 +259,29 @@ TEST(FontTest, TheJapaneseFaceIsAskedForWithTheShiftJisCharset) {
   EXPECT_EQ(lf.lfHeight, -12);
 }
 
+// A face that is not installed (as the Japanese one may not be) gives way to an installed
+// proportional face, never to the monospace fallback that cuts the designed texts.
+TEST(FontTest, AMissingFaceIsReplacedByAProportionalOne) {
+  TFont wanted;
+  wanted.Name = "Ombrelith No Such Face";
+  win32::UniqueFont font = win32::CreateGdiFont(wanted);
+  LOGFONTW lf{};
+  ASSERT_NE(GetObjectW(font.get(), sizeof lf, &lf), 0);
+  EXPECT_STRNE(lf.lfFaceName, L"Ombrelith No Such Face");
+  EXPECT_EQ(win32::InstalledFace(lf.lfFaceName), lf.lfFaceName);
+
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font.get());
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+  SIZE narrow{}, wide{};
+  GetTextExtentPoint32W(dc, L"iiiiiiiiii", 10, &narrow);
+  GetTextExtentPoint32W(dc, L"WWWWWWWWWW", 10, &wide);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  EXPECT_LT(narrow.cx * 2, wide.cx) << "a monospace face";
+}
+
 // The Win32 backend's one conversion of the layer's 8-bit text, from the ANSI code page, which
 // the manifest makes UTF-8: each invalid piece of a name in another encoding shows as U+FFFD.
 TEST(TextTest, NamesWidenFromUtf8AndInvalidBytesShowAsReplacementMarks) {
