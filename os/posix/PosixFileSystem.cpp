@@ -31,6 +31,7 @@
 
 #include "os/FileSystem.h"
 #include "os/posix/PseudoFileSystems.h"
+#include "os/posix/ReadAhead.h"
 
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -48,19 +49,6 @@ constexpr int kMaxOpen = 24;
 bool OutOfDescriptors(int error) {
   return error == EMFILE || error == ENFILE;
 }
-
-struct Identity {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  bool operator==(const Identity&) const = default;
-};
-
-struct IdentityHash {
-  std::size_t operator()(const Identity& id) const {
-    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.ino) * 31 +
-                                      static_cast<std::uint64_t>(id.dev));
-  }
-};
 
 bool IdentityOf(int fd, Identity& id) {
   struct stat st;
@@ -150,6 +138,8 @@ struct Chain {
   PosixListing* innermost = nullptr;
   PosixListing* oldestOpen = nullptr;  // the outermost listing below the root with a descriptor
   int open = 0;                        // listings below the root with a descriptor
+  std::unique_ptr<ReadAhead> readAhead;
+  bool readAheadTried = false;
 
   // Closes the descriptor of the oldest open listing below the root other than `keep`;
   // false when there is none.
@@ -181,7 +171,8 @@ class PosixListing final : public DirListing {
       if (!chain_->oldestOpen) chain_->oldestOpen = this;
       ++chain_->open;
     }
-    reader_ = std::make_unique<DirReader>(fd_);
+    if (outer_ && chain_->readAhead) served_ = chain_->readAhead->Take(id_, outer_->id_);
+    if (!served_) reader_ = std::make_unique<DirReader>(fd_);
   }
 
   ~PosixListing() override {
@@ -202,6 +193,13 @@ class PosixListing final : public DirListing {
     ClosePending();
     last_ = nullptr;
     lastOpenFailed_ = false;
+    if (served_) {
+      if (servedPos_ >= served_->entries.size()) return nullptr;
+      lastServed_ = &served_->entries[servedPos_++];
+      lastType_ = lastServed_->type;
+      last_ = lastServed_->name.c_str();
+      return last_;
+    }
     if (reader_) {
       if (!reader_->Read(last_, lastType_)) last_ = nullptr;
       return last_;
@@ -218,6 +216,8 @@ class PosixListing final : public DirListing {
 
   bool Query(const std::string&, EntryInfo& info) override {
     ClosePending();
+    StartReadAhead(0);
+    if (served_) return Served(info);
     if (!last_ || fd_ < 0) return false;
     lastOpenFailed_ = false;
     if (lastType_ == DT_DIR) {
@@ -236,6 +236,9 @@ class PosixListing final : public DirListing {
   }
 
   bool QueryKind(const std::string& path, EntryInfo& info) override {
+    // A pass that asks only for kinds is the counting pass, which lists four levels.
+    StartReadAhead(4);
+    if (served_) return Served(info);
     if (!last_) return false;
     if (lastType_ == DT_UNKNOWN) return Query(path, info);
     info = {lastType_ == DT_DIR, 0};
@@ -282,6 +285,7 @@ class PosixListing final : public DirListing {
     }
     reader_.reset();
     last_ = nullptr;
+    lastServed_ = nullptr;
     close(fd_);
     fd_ = -1;
     --chain_->open;
@@ -290,7 +294,21 @@ class PosixListing final : public DirListing {
  private:
   friend struct Chain;
 
-  bool NeedsDescriptor() const { return restPos_ < rest_.size(); }
+  bool NeedsDescriptor() const {
+    return served_ ? servedPos_ < served_->entries.size() : restPos_ < rest_.size();
+  }
+
+  void StartReadAhead(int depthLimit) {
+    if (this != chain_->root || chain_->readAheadTried) return;
+    chain_->readAheadTried = true;
+    chain_->readAhead = ReadAhead::Start(fd_, depthLimit);
+  }
+
+  bool Served(EntryInfo& info) const {
+    if (!lastServed_ || !lastServed_->found) return false;
+    info = {lastServed_->isDirectory, lastServed_->size};
+    return true;
+  }
 
   // Opens the folder `name` of this listing, making room when the process is out of
   // descriptors. -1 when it can't be opened as a folder; throws when no room can be made.
@@ -365,7 +383,10 @@ class PosixListing final : public DirListing {
   const char* last_ = nullptr;
   unsigned char lastType_ = DT_UNKNOWN;
   int pending_ = -1;  // the folder Query opened for the last entry, until OpenSubDir takes it
-  bool lastOpenFailed_ = false;  // Query could not open the last entry as a folder
+  bool lastOpenFailed_ = false;         // Query could not open the last entry as a folder
+  std::unique_ptr<ReadFolder> served_;  // the listing as the read-ahead read it, if it did
+  std::size_t servedPos_ = 0;
+  const ReadEntry* lastServed_ = nullptr;
 };
 
 bool Chain::EvictOne(const PosixListing* keep) {

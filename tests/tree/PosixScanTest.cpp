@@ -18,10 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
 #include "ScanTestSupport.h"
+#include "os/posix/ReadAhead.h"
 
 namespace {
 
@@ -86,8 +88,8 @@ std::string InChild(const std::function<std::string()>& body) {
   return answer;
 }
 
-// The folders and files of a tree, one line each: the path, then "/" and the entry count for
-// a folder, else the size.
+// A tree as text: each folder's path and entry count, then its entries in order (a file
+// with its size), then its sub-folders the same way.
 std::string Describe(const DirEnt& root) {
   std::string text;
   std::vector<const DirEnt*> todo{&root};
@@ -95,16 +97,26 @@ std::string Describe(const DirEnt& root) {
     const DirEnt* dir = todo.back();
     todo.pop_back();
     text += dir->GetName() + " " + std::to_string(dir->GetCount()) + "\n";
+    for (std::int32_t i = dir->GetCount() - 1; i >= 0; --i)
+      if (!dir->GetEntry(i)->IsFile()) todo.push_back(static_cast<const DirEnt*>(dir->GetEntry(i)));
     for (std::int32_t i = 0; i < dir->GetCount(); ++i) {
       const ObjEnt* entry = dir->GetEntry(i);
       if (entry->IsFile())
         text += entry->GetName() + " " + std::to_string(static_cast<long long>(entry->GetSize())) +
                 "\n";
-      else
-        todo.push_back(static_cast<const DirEnt*>(entry));
     }
   }
   return text;
+}
+
+// The number of entries in /proc/self/`what` ("fd", "task"), "." and ".." left out.
+int Count(const char* what) {
+  int n = 0;
+  DIR* dir = opendir((std::string("/proc/self/") + what).c_str());
+  while (dirent* e = dir ? readdir(dir) : nullptr)
+    if (e->d_name[0] != '.') ++n;
+  if (dir) closedir(dir);
+  return n;
 }
 
 class PosixScanTest : public ScanTest {
@@ -116,6 +128,7 @@ class PosixScanTest : public ScanTest {
     root = std::string(templ) + "/";
   }
   void TearDown() override {
+    platform::SetReadAhead(true);
     int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) RemoveContents(fd);
     rmdir(root.c_str());
@@ -357,6 +370,60 @@ TEST_F(PosixScanTest, WhatAUserCannotQueryIsLeftOutAndWhatItCannotListIsEmpty) {
   EXPECT_EQ(lines, (std::vector<std::string>{root + " 3", root + "closed/ 0", root + "noexec/ 0",
                                              root + "ok 5"}))
       << answer;
+}
+
+TEST_F(PosixScanTest, TheReadAheadGivesTheTreesAndCountsOfAWalkWithout) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // A random tree: 120 folders, each under a random earlier one, and 600 files.
+    std::mt19937 random(seed);
+    const std::string top = root + "t" + std::to_string(seed) + "/";
+    MakeDir("t" + std::to_string(seed));
+    std::vector<std::string> folders{top};
+    for (int i = 0; i < 120; ++i) {
+      const std::string folder = folders[random() % folders.size()] + "d" + std::to_string(i) + "/";
+      ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+      folders.push_back(folder);
+    }
+    for (int i = 0; i < 600; ++i)
+      Write(folders[random() % folders.size()].substr(root.size()) + "f" + std::to_string(i),
+            random() % 100000);
+    std::string texts[2];
+    std::int32_t counted[2];
+    const std::uint64_t servedBefore = platform::ListingsReadAhead();
+    for (int on = 0; on < 2; ++on) {
+      platform::SetReadAhead(on == 1);
+      EntriesCounted = EntriesScanned = 0;
+      progress.clear();
+      std::unique_ptr<DirEnt> tree = CountedThenScanned(top);
+      texts[on] = Describe(*tree) + "scanned " + std::to_string(EntriesScanned);
+      counted[on] = EntriesCounted;
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_EQ(counted[1], counted[0]);
+    EXPECT_GT(platform::ListingsReadAhead(), servedBefore) << "nothing was read ahead";
+  }
+}
+
+TEST_F(PosixScanTest, AStopLeavesNoWorkerAndNoOpenDescriptor) {
+  for (int i = 0; i < 40; ++i) {
+    MakeDir("d" + std::to_string(i));
+    for (int j = 0; j < 10; ++j) MakeDir("d" + std::to_string(i) + "/e" + std::to_string(j));
+  }
+  const int threads = Count("task"), descriptors = Count("fd");
+  int threadsDuring = 0;
+  onPump = [&](int pump) {
+    if (pump == 100) {
+      threadsDuring = Count("task");
+      StopRequested = 1;
+    }
+  };
+  DirEnt tree(root);
+  tree.Scan(0);
+  EXPECT_EQ(tree.IsAborted(), 1);
+  EXPECT_GT(threadsDuring, threads) << "the read-ahead was not running";
+  EXPECT_EQ(Count("task"), threads);
+  EXPECT_EQ(Count("fd"), descriptors);
 }
 
 }  // namespace
