@@ -15,6 +15,10 @@
 // theirs (fewer when the process runs out); an older one reads the rest of its entries into
 // memory and closes its descriptor, and gets it back through ".." of its child when the
 // passes return to it.
+//
+// A chain runs a read-ahead (ReadAhead.h) from the pass's first query of its root: a folder
+// the workers have read is served from memory when the pass opens it, entry by entry in the
+// same order, with the answers the workers' queries gave.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -124,7 +124,10 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
   readyInOrder_.erase(folder->key);
   bytes_ -= folder->bytes;
   DropBefore(folder->key);
-  passed_ = folder->key;
+  // The key goes with the listing no further: the pass holds a listing per level it is in,
+  // and keys as long as the depth in each would grow with the depth squared.
+  passed_ = std::move(folder->key);
+  folder->key = {};
   ++served;
   lock.unlock();
   changed_.notify_all();
