@@ -351,25 +351,29 @@ TEST_F(PosixScanTest, WhatAUserCannotQueryIsLeftOutAndWhatItCannotListIsEmpty) {
   MakeDir("noexec/sub");
   MakeDir("closed");
   Write("closed/g", 4);
-  MakeDir("gone");
   Write("ok", 5);
   ASSERT_EQ(chmod((root + "noexec").c_str(), 0644), 0);
   ASSERT_EQ(chmod((root + "closed").c_str(), 0), 0);
-  const std::string answer = InChild([&] {
-    if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("no user");
-    onPump = [&](int) { rmdir((root + "gone").c_str()); };
-    DirEnt tree(root);
-    tree.Scan(0);
-    return Describe(tree);
-  });
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = answer.find('\n', start)) != std::string::npos;
-       start = end + 1)
-    lines.push_back(answer.substr(start, end - start));
-  std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{root + " 3", root + "closed/ 0", root + "noexec/ 0",
-                                             root + "ok 5"}))
-      << answer;
+  for (bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "read ahead" : "read by the pass");
+    MakeDir("gone");
+    const std::string answer = InChild([&] {
+      if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("no user");
+      platform::SetReadAhead(readAhead);
+      onPump = [&](int) { rmdir((root + "gone").c_str()); };
+      DirEnt tree(root);
+      tree.Scan(0);
+      return Describe(tree);
+    });
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = answer.find('\n', start)) != std::string::npos;
+         start = end + 1)
+      lines.push_back(answer.substr(start, end - start));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{root + " 3", root + "closed/ 0", root + "noexec/ 0",
+                                               root + "ok 5"}))
+        << answer;
+  }
 }
 
 TEST_F(PosixScanTest, TheReadAheadGivesTheTreesAndCountsOfAWalkWithout) {
