@@ -246,7 +246,7 @@ TEST_F(PosixScanTest, NamesAreKeptByteForByte) {
   EXPECT_EQ(tree->GetCount(), static_cast<std::int32_t>(odd.size() + 1));
 }
 
-TEST_F(PosixScanTest, ADeepTreeIsExactAtTheLowestDescriptorLimitOnASmallStack) {
+TEST_F(PosixScanTest, ADeepTreeIsExactAtTheLowestDescriptorLimitAndWithTheReadAheadOnASmallStack) {
   // 400 levels of 50-character names, five times the longest path, with two one-byte files at
   // each level whose names vary, so that some levels list them after the next level's folder.
   constexpr int kLevels = 400;
@@ -269,34 +269,42 @@ TEST_F(PosixScanTest, ADeepTreeIsExactAtTheLowestDescriptorLimitOnASmallStack) {
     fd = sub;
   }
   close(fd);
-  const std::string answer = InChild([&] {
-    const rlimit limit{16, 16};
-    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("no limit");
-    std::string result;
-    RunOnSmallStack(
-        [&] {
-          std::unique_ptr<DirEnt> tree = CountedThenScanned(root);
-          int depth = 0, files = 0;
-          for (const DirEnt* dir = tree.get(); dir;) {
-            const DirEnt* next = nullptr;
-            for (std::int32_t i = 0; i < dir->GetCount(); ++i) {
-              if (dir->GetEntry(i)->IsFile())
-                ++files;
-              else
-                next = static_cast<const DirEnt*>(dir->GetEntry(i));
+  // At 16 descriptors the read-ahead has none to spare and the pass reads every folder; at
+  // the usual limit the read-ahead serves the folders it read.
+  for (const rlim_t descriptors : {rlim_t{16}, rlim_t{1024}}) {
+    SCOPED_TRACE(descriptors);
+    const std::string answer = InChild([&] {
+      const rlimit limit{descriptors, descriptors};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("no limit");
+      std::string result;
+      const std::uint64_t served = platform::ListingsReadAhead();
+      RunOnSmallStack(
+          [&] {
+            std::unique_ptr<DirEnt> tree = CountedThenScanned(root);
+            int depth = 0, files = 0;
+            for (const DirEnt* dir = tree.get(); dir;) {
+              const DirEnt* next = nullptr;
+              for (std::int32_t i = 0; i < dir->GetCount(); ++i) {
+                if (dir->GetEntry(i)->IsFile())
+                  ++files;
+                else
+                  next = static_cast<const DirEnt*>(dir->GetEntry(i));
+              }
+              if (next) ++depth;
+              dir = next;
             }
-            if (next) ++depth;
-            dir = next;
-          }
-          result = std::to_string(depth) + " " + std::to_string(files) + " " +
-                   std::to_string(static_cast<long long>(tree->GetSize())) + " " +
-                   std::to_string(tree->IsAborted()) + " " + std::to_string(EntriesCounted);
-        },
-        256 * 1024);
-    return result;
-  });
-  EXPECT_EQ(answer, std::to_string(kLevels - 1) + " " + std::to_string(2 * kLevels) + " " +
-                        std::to_string(2 * kLevels) + " 0 12");
+            result = std::to_string(depth) + " " + std::to_string(files) + " " +
+                     std::to_string(static_cast<long long>(tree->GetSize())) + " " +
+                     std::to_string(tree->IsAborted()) + " " + std::to_string(EntriesCounted) +
+                     (platform::ListingsReadAhead() > served ? " read ahead" : "");
+          },
+          256 * 1024);
+      return result;
+    });
+    EXPECT_EQ(answer, std::to_string(kLevels - 1) + " " + std::to_string(2 * kLevels) + " " +
+                          std::to_string(2 * kLevels) + " 0 12" +
+                          (descriptors > 16 ? " read ahead" : ""));
+  }
 }
 
 TEST_F(PosixScanTest, ALinkSwappedInForAFolderDuringScansIsNeverFollowed) {
