@@ -92,6 +92,7 @@ ReadAhead::~ReadAhead() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
+    stopping_ = true;
   }
   changed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
@@ -188,6 +189,7 @@ std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item) {
   std::uint32_t position = 0;
   errno = 0;
   while (const dirent* e = readdir(dir)) {
+    if (stopping_) break;  // the pass has ended: join at once, even in a huge folder
     ReadEntry entry;
     entry.name = e->d_name;
     entry.type = e->d_type;

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -94,6 +95,7 @@ class ReadAhead {
   std::size_t bytes_ = 0;
   int open_ = 0;  // descriptors held in the queue and by the workers
   bool stop_ = false;
+  std::atomic<bool> stopping_{false};  // stop_, read by the workers without the lock
   std::vector<std::thread> workers_;
 };
 
