@@ -1,10 +1,15 @@
-// Which file system the passes see: the system's own, or a test's fake.
+// Which file system the passes see: the system's own, or a test's fake; and the default way
+// of opening a sub-folder, by its path.
 #include "os/FileSystem.h"
 
 namespace platform {
 
 namespace {
 FileSystem* installed = nullptr;
+}
+
+std::unique_ptr<DirListing> DirListing::OpenSubDir(const std::string& path) {
+  return CurrentFileSystem().OpenDir(path);
 }
 
 FileSystem& CurrentFileSystem() {

@@ -1,6 +1,7 @@
 // The file-system seam used by the two scan passes: list a folder, read its entries one by
-// one, query one entry. The POSIX implementation lives in posix/, the Windows one in win32/;
-// tests install a fake one to make folders fail in ways a real disk can't be made to here.
+// one, query one entry, open a sub-folder from its parent's listing. The POSIX implementation
+// lives in posix/, the Windows one in win32/; tests install a fake one to make folders fail in
+// ways a real disk can't be made to here.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@ struct EntryInfo {
   std::uint64_t size = 0;  // bytes; the entry's own size (a link's own, never its target's)
 };
 
-// An open folder listing; closes itself when destroyed.
+// An open folder listing; closes itself when destroyed. A listing opened with OpenSubDir
+// must be destroyed before the listing it was opened from.
 class DirListing {
  public:
   virtual ~DirListing() = default;
@@ -28,6 +30,11 @@ class DirListing {
   // Like Query, but only isDirectory is needed: `size` may be left 0. A listing that already
   // knows the entry's kind answers without a query; by default this is Query.
   virtual bool QueryKind(const std::string& path, EntryInfo& info) { return Query(path, info); }
+  // Opens the listing of the sub-folder that the entry Next() returned last names; `path` is
+  // its full path, ending in the separator. nullptr when it can't be listed. By default the
+  // folder is opened by its path; a listing that can open it relative to itself does so, so
+  // that neither the path's length nor a link swapped in along the path matters.
+  virtual std::unique_ptr<DirListing> OpenSubDir(const std::string& path);
 };
 
 class FileSystem {

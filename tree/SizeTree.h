@@ -64,6 +64,9 @@ class DirEnt : public ObjEnt {
   }
 
  protected:
+  // The one walk behind both passes (ScanPasses.cpp); `sizing` picks the pass.
+  void Walk(std::int32_t depth, bool sizing);
+
   // The children in the order they were added. The array grows geometrically, so filling a
   // folder of n entries costs O(n) moves; Count is the number of children in it.
   std::vector<std::unique_ptr<ObjEnt>> Entries;

@@ -1,6 +1,6 @@
 // POSIX drives: the mount points of /proc/self/mounts, "/" first, leaving out the kernel's
-// pseudo file systems (the same ones the scan doesn't enter, plus a few more kernel
-// interfaces) and overlay mounts other than the root (container layers).
+// pseudo file systems (the list the scan uses too), the session's FUSE helpers and overlay
+// mounts other than the root (container layers).
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -8,23 +8,18 @@
 #include <string>
 
 #include "os/Drives.h"
+#include "os/posix/PseudoFileSystems.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::array<std::string_view, 22> kPseudoTypes = {
-    "proc",        "sysfs",      "debugfs",
-    "tracefs",     "cgroup",     "cgroup2",
-    "securityfs",  "pstore",     "bpf",
-    "configfs",    "devpts",     "mqueue",
-    "fusectl",     "hugetlbfs",  "autofs",
-    "binfmt_misc", "nsfs",       "efivarfs",
-    "selinuxfs",   "rpc_pipefs", "fuse.gvfsd-fuse",
-    "fuse.portal"};
+// The desktop session's own FUSE helpers: not drives, though they are not the kernel's.
+constexpr std::array<std::string_view, 2> kSessionHelpers = {"fuse.gvfsd-fuse", "fuse.portal"};
 
 bool IsPseudo(std::string_view type) {
-  return std::find(kPseudoTypes.begin(), kPseudoTypes.end(), type) != kPseudoTypes.end();
+  return IsPseudoFileSystemType(type) ||
+         std::find(kSessionHelpers.begin(), kSessionHelpers.end(), type) != kSessionHelpers.end();
 }
 
 // Mount points escape blanks, tabs, newlines and backslashes as three octal digits.

@@ -1,13 +1,24 @@
-// The POSIX file system: folder listings read with getdents64 (readdir elsewhere) and entry
-// queries with fstatat relative to the open listing. Links are never followed
-// (AT_SYMLINK_NOFOLLOW): a link is a file of its own size. Where the listing's d_type says
-// "directory" no query is made, since a folder's own size is never used. The kernel's pseudo
-// file systems are listed as empty folders.
+// The POSIX file system. A root folder is opened by its path; every folder below it is opened
+// relative to its parent's open listing with O_NOFOLLOW | O_DIRECTORY, so no path length
+// limit applies and a link swapped in for a folder is never followed. Listings are read with
+// getdents64 (readdir elsewhere); entries are queried relative to their folder without
+// following links, so a link is a file of its own size.
 //
-// The passes open a sub-folder while its parent's listing is open, with the parent's path +
-// the entry's name + "/". That case is opened relative to the parent (openat), so the kernel
-// does not walk the whole path again for every folder. A path the system would refuse as too
-// long is refused here too, so both ways of opening list the same folders.
+// A listing whose entry the directory type names a folder opens it when queried: success makes
+// it a folder (handed to OpenSubDir), and only a failed open falls back to fstatat, so a folder
+// that vanished or cannot be reached is left out rather than shown empty.
+//
+// The listings opened from one root form a chain, the passes' current path. The chain knows
+// the device and inode of each folder on it: a folder that is one of its own ancestors (a
+// bind-mount loop) is listed as empty, and so is a kernel pseudo file system. To need only a
+// few descriptors at any depth, only the innermost kMaxOpen listings below the root keep
+// theirs (fewer when the process runs out); an older one reads the rest of its entries into
+// memory and closes its descriptor, and gets it back through ".." of its child when the
+// passes return to it.
+//
+// A chain runs a read-ahead (ReadAhead.h) from the pass's first query of its root: a folder
+// the workers have read is served from memory when the pass opens it, entry by entry in the
+// same order, with the answers the workers' queries gave.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,9 +28,14 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include "os/FileSystem.h"
+#include "os/posix/PseudoFileSystems.h"
+#include "os/posix/ReadAhead.h"
 
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -29,151 +45,85 @@ namespace platform {
 
 namespace {
 
-#ifdef __linux__
-// f_type values of the kernel's pseudo file systems: proc, sysfs, debugfs, tracefs, cgroup,
-// cgroup2, securityfs, pstore, bpf, configfs, devpts, mqueue, fusectl, hugetlbfs.
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+constexpr int kSubDirFlags = kOpenFlags | O_NOFOLLOW;
+// Listings below the root that keep their descriptor open.
+constexpr int kMaxOpen = 24;
+
+bool OutOfDescriptors(int error) {
+  return error == EMFILE || error == ENFILE;
+}
+
+bool IdentityOf(int fd, Identity& id) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  id = {st.st_dev, st.st_ino};
+  return true;
+}
+
 bool IsPseudoFileSystem(int fd) {
+#ifdef __linux__
   struct statfs fs;
-  if (fstatfs(fd, &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type) & 0xffffffffUL) {
-    case 0x9fa0UL:      // proc
-    case 0x62656572UL:  // sysfs
-    case 0x64626720UL:  // debugfs
-    case 0x74726163UL:  // tracefs
-    case 0x27e0ebUL:    // cgroup
-    case 0x63677270UL:  // cgroup2
-    case 0x73636673UL:  // securityfs
-    case 0x6165676cUL:  // pstore
-    case 0xcafe4a11UL:  // bpf
-    case 0x62656570UL:  // configfs
-    case 0x1cd1UL:      // devpts
-    case 0x19800202UL:  // mqueue
-    case 0x65735543UL:  // fusectl
-    case 0x958458f6UL:  // hugetlbfs
-      return true;
-    default:
-      return false;
-  }
-}
+  return fstatfs(fd, &fs) == 0 && IsPseudoFileSystemMagic(static_cast<unsigned long>(fs.f_type));
 #else
-bool IsPseudoFileSystem(int) {
+  (void)fd;
   return false;
+#endif
 }
-#endif
 
-#ifdef __linux__
-using Entry = struct dirent64;
-#else
-using Entry = struct dirent;
-#endif
-
-class PosixListing : public DirListing {
+// Reads a folder's entries from its descriptor (which it borrows), one at a time.
+class DirReader {
  public:
-  // Takes `fd` (-1 for an empty listing) and links itself in as the innermost open listing.
-  PosixListing(int fd, const std::string& path, PosixListing*& innermost)
-      : fd_(fd), path_(fd >= 0 ? path : std::string()), innermost_(innermost) {
-    outer_ = innermost_;
-    if (outer_) outer_->inner_ = this;
-    innermost_ = this;
+  explicit DirReader(int fd) : fd_(fd) {
 #ifndef __linux__
-    if (fd_ >= 0) {
-      dir_ = fdopendir(fd_);
-      if (!dir_) {
-        close(fd_);
-        fd_ = -1;
-      }
-    }
+    dir_ = fdopendir(dup(fd));
+    if (!dir_) throw std::system_error(errno, std::generic_category(), "fdopendir");
 #endif
   }
-  ~PosixListing() override {
-    if (inner_) inner_->outer_ = outer_;
-    if (outer_) outer_->inner_ = inner_;
-    if (innermost_ == this) innermost_ = outer_;
-#ifdef __linux__
-    if (fd_ >= 0) close(fd_);
-#else
-    if (dir_) closedir(dir_);
+  ~DirReader() {
+#ifndef __linux__
+    closedir(dir_);
 #endif
   }
-  PosixListing(const PosixListing&) = delete;
-  PosixListing& operator=(const PosixListing&) = delete;
+  DirReader(const DirReader&) = delete;
+  DirReader& operator=(const DirReader&) = delete;
 
-  const char* Next() override {
-    last_ = nullptr;
-    if (fd_ < 0) return nullptr;
+  // The next entry (name and directory type), or false at the end. Throws when reading fails.
+  bool Read(const char*& name, unsigned char& type) {
 #ifdef __linux__
     if (pos_ >= end_) {
-      if (done_) return nullptr;
+      if (done_) return false;
       if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::max_align_t[]>(kBufferWords);
       const ssize_t n = getdents64(fd_, buffer_.get(), kBufferWords * sizeof(std::max_align_t));
-      if (n < 0) throw std::system_error(errno, std::generic_category(), "getdents64 " + path_);
+      if (n < 0) throw std::system_error(errno, std::generic_category(), "getdents64");
       if (n == 0) {
         done_ = true;
-        return nullptr;
+        buffer_.reset();
+        return false;
       }
       pos_ = 0;
       end_ = static_cast<std::size_t>(n);
     }
-    last_ = reinterpret_cast<Entry*>(reinterpret_cast<char*>(buffer_.get()) + pos_);
-    pos_ += last_->d_reclen;
+    const auto* e =
+        reinterpret_cast<const dirent64*>(reinterpret_cast<char*>(buffer_.get()) + pos_);
+    pos_ += e->d_reclen;
 #else
     errno = 0;
-    last_ = readdir(dir_);
-    if (!last_) {
-      if (errno != 0) throw std::system_error(errno, std::generic_category(), "readdir " + path_);
-      return nullptr;
+    const dirent* e = readdir(dir_);
+    if (!e) {
+      if (errno != 0) throw std::system_error(errno, std::generic_category(), "readdir");
+      return false;
     }
 #endif
-    return last_->d_name;
-  }
-
-  bool Query(const std::string&, EntryInfo& info) override {
-    if (!last_) return false;
-    if (last_->d_type == DT_DIR) {
-      info.isDirectory = true;
-      info.size = 0;
-      return true;
-    }
-    struct stat st;
-    if (fstatat(fd_, last_->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    info.isDirectory = S_ISDIR(st.st_mode);
-    info.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    name = e->d_name;
+    type = e->d_type;
     return true;
-  }
-
-  bool QueryKind(const std::string& path, EntryInfo& info) override {
-    if (!last_ || last_->d_type == DT_UNKNOWN) return Query(path, info);
-    info.isDirectory = last_->d_type == DT_DIR;
-    info.size = 0;
-    return true;
-  }
-
-  // When `path` is this listing's path + the name of the entry Next() returned last + "/",
-  // that name; otherwise nullptr.
-  const char* ChildName(const std::string& path) const {
-    if (!last_ || path_.empty() || path.size() <= path_.size() + 1 || path.back() != '/')
-      return nullptr;
-    const std::size_t nameLength = path.size() - path_.size() - 1;
-    if (path.compare(0, path_.size(), path_) != 0) return nullptr;
-    if (std::strlen(last_->d_name) != nameLength ||
-        path.compare(path_.size(), nameLength, last_->d_name) != 0)
-      return nullptr;
-    return last_->d_name;
-  }
-  int Fd() const {
-    return fd_;
   }
 
  private:
-  static constexpr std::size_t kBufferWords = 32768 / sizeof(std::max_align_t);
-
   int fd_;
-  std::string path_;
-  PosixListing*& innermost_;
-  PosixListing* outer_ = nullptr;
-  PosixListing* inner_ = nullptr;
-  Entry* last_ = nullptr;
 #ifdef __linux__
+  static constexpr std::size_t kBufferWords = 32768 / sizeof(std::max_align_t);
   std::unique_ptr<std::max_align_t[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
@@ -183,24 +133,305 @@ class PosixListing : public DirListing {
 #endif
 };
 
-class PosixFileSystem : public FileSystem {
+class PosixListing;
+
+// The listings open below one root, innermost last.
+struct Chain {
+  std::unordered_set<Identity, IdentityHash> ancestors;  // every folder on the chain
+  PosixListing* root = nullptr;
+  PosixListing* innermost = nullptr;
+  PosixListing* oldestOpen = nullptr;  // the outermost listing below the root with a descriptor
+  int open = 0;                        // listings below the root with a descriptor
+  std::unique_ptr<ReadAhead> readAhead;
+  bool readAheadTried = false;
+
+  // Closes the descriptor of the oldest open listing below the root other than `keep`;
+  // false when there is none.
+  bool EvictOne(const PosixListing* keep);
+};
+
+class EmptyListing final : public DirListing {
  public:
-  std::unique_ptr<DirListing> OpenDir(const std::string& path) override {
-    // Refused by the system as too long when opened by path: refused here either way.
-    if (path.size() >= PATH_MAX) return nullptr;
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
-    const char* child = innermost_ ? innermost_->ChildName(path) : nullptr;
-    const int fd = child ? openat(innermost_->Fd(), child, kFlags) : open(path.c_str(), kFlags);
-    if (fd < 0) return nullptr;
-    if (IsPseudoFileSystem(fd)) {
-      close(fd);
-      return std::make_unique<PosixListing>(-1, path, innermost_);
+  const char* Next() override { return nullptr; }
+  bool Query(const std::string&, EntryInfo&) override { return false; }
+};
+
+class PosixListing final : public DirListing {
+ public:
+  // Takes `fd`, the open folder `id` named `name` in `outer` (nullptr for a root, which then
+  // starts a chain of its own).
+  PosixListing(int fd, Identity id, const char* name, PosixListing* outer)
+      : fd_(fd), id_(id), name_(name), outer_(outer) {
+    if (outer_) {
+      chain_ = outer_->chain_;
+    } else {
+      ownChain_ = std::make_unique<Chain>();
+      chain_ = ownChain_.get();
+      chain_->root = this;
     }
-    return std::make_unique<PosixListing>(fd, path, innermost_);
+    chain_->ancestors.insert(id_);
+    chain_->innermost = this;
+    if (outer_) {
+      if (!chain_->oldestOpen) chain_->oldestOpen = this;
+      ++chain_->open;
+    }
+    if (outer_ && chain_->readAhead) served_ = chain_->readAhead->Take(id_, outer_->id_);
+    if (!served_) reader_ = std::make_unique<DirReader>(fd_);
+  }
+
+  ~PosixListing() override {
+    ClosePending();
+    chain_->ancestors.erase(id_);
+    chain_->innermost = outer_;
+    if (outer_) {
+      if (fd_ >= 0) --chain_->open;
+      if (chain_->oldestOpen == this) chain_->oldestOpen = nullptr;
+      if (outer_->fd_ < 0) outer_->Reopen(fd_);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  PosixListing(const PosixListing&) = delete;
+  PosixListing& operator=(const PosixListing&) = delete;
+
+  const char* Next() override {
+    ClosePending();
+    last_ = nullptr;
+    lastOpenFailed_ = false;
+    if (served_) {
+      if (servedPos_ >= served_->entries.size()) return nullptr;
+      lastServed_ = &served_->entries[servedPos_++];
+      lastType_ = lastServed_->type;
+      last_ = lastServed_->name.c_str();
+      return last_;
+    }
+    if (reader_) {
+      if (!reader_->Read(last_, lastType_)) last_ = nullptr;
+      return last_;
+    }
+    if (restPos_ >= rest_.size()) {
+      if (readError_) throw std::system_error(readError_, std::generic_category(), "getdents64");
+      return nullptr;
+    }
+    lastType_ = static_cast<unsigned char>(rest_[restPos_]);
+    last_ = rest_.data() + restPos_ + 1;
+    restPos_ += 1 + std::strlen(last_) + 1;
+    return last_;
+  }
+
+  bool Query(const std::string&, EntryInfo& info) override {
+    ClosePending();
+    StartReadAhead(0);
+    if (served_) return Served(info);
+    if (!last_ || fd_ < 0) return false;
+    lastOpenFailed_ = false;
+    if (lastType_ == DT_DIR) {
+      pending_ = OpenChild(last_);
+      if (pending_ >= 0) {
+        info = {true, 0};
+        return true;
+      }
+      lastOpenFailed_ = true;
+    }
+    struct stat st;
+    if (fstatat(fd_, last_, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.size = info.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+    return true;
+  }
+
+  bool QueryKind(const std::string& path, EntryInfo& info) override {
+    // A pass that asks only for kinds is the counting pass, which lists four levels.
+    StartReadAhead(4);
+    if (served_) return Served(info);
+    if (!last_) return false;
+    if (lastType_ == DT_UNKNOWN) return Query(path, info);
+    info = {lastType_ == DT_DIR, 0};
+    return true;
+  }
+
+  std::unique_ptr<DirListing> OpenSubDir(const std::string&) override {
+    int fd = pending_;
+    pending_ = -1;
+    if (fd < 0) {
+      if (!last_ || fd_ < 0 || lastOpenFailed_) return nullptr;
+      fd = OpenChild(last_);
+      if (fd < 0) return nullptr;
+    }
+    return Listing(fd, last_, this);
+  }
+
+  // A listing for the open folder `fd` (taken), named `name` in `outer`.
+  static std::unique_ptr<DirListing> Listing(int fd, const char* name, PosixListing* outer) {
+    Identity id;
+    const bool known = IdentityOf(fd, id);
+    const bool loop = known && outer && outer->chain_->ancestors.count(id) > 0;
+    if (!known || loop || ((!outer || outer->id_.dev != id.dev) && IsPseudoFileSystem(fd))) {
+      close(fd);
+      if (!known) return nullptr;
+      return std::make_unique<EmptyListing>();
+    }
+    if (outer && outer->chain_->open >= kMaxOpen) outer->chain_->EvictOne(outer);
+    return std::make_unique<PosixListing>(fd, id, name, outer);
+  }
+
+  // Reads the rest of the entries into memory and closes the descriptor.
+  void Evict() {
+    try {
+      const char* name;
+      unsigned char type;
+      while (reader_ && reader_->Read(name, type)) {
+        rest_.push_back(static_cast<char>(type));
+        rest_.append(name);
+        rest_.push_back('\0');
+      }
+    } catch (const std::system_error& e) {
+      readError_ = e.code().value();
+    }
+    reader_.reset();
+    last_ = nullptr;
+    lastServed_ = nullptr;
+    close(fd_);
+    fd_ = -1;
+    --chain_->open;
   }
 
  private:
-  PosixListing* innermost_ = nullptr;
+  friend struct Chain;
+
+  bool NeedsDescriptor() const {
+    return served_ ? servedPos_ < served_->entries.size() : restPos_ < rest_.size();
+  }
+
+  void StartReadAhead(int depthLimit) {
+    if (this != chain_->root || chain_->readAheadTried) return;
+    chain_->readAheadTried = true;
+    chain_->readAhead = ReadAhead::Start(fd_, depthLimit);
+  }
+
+  bool Served(EntryInfo& info) const {
+    if (!lastServed_ || !lastServed_->found) return false;
+    info = {lastServed_->isDirectory, lastServed_->size};
+    return true;
+  }
+
+  // Opens the folder `name` of this listing, making room when the process is out of
+  // descriptors. -1 when it can't be opened as a folder; throws when no room can be made.
+  int OpenChild(const char* name) {
+    for (;;) {
+      const int fd = openat(fd_, name, kSubDirFlags);
+      if (fd >= 0) return fd;
+      if (!OutOfDescriptors(errno)) return -1;
+      const int error = errno;
+      if (!chain_->EvictOne(this))
+        throw std::system_error(error, std::generic_category(), "openat");
+    }
+  }
+
+  // Gets this evicted listing's descriptor back as its child closes: from `childFd` (the
+  // child's, or -1) through "..", else, when entries are left to query, down from the nearest
+  // ancestor with a descriptor; each step must reach the folder it reached before. Failing
+  // that, the rest of the entries cannot be queried.
+  void Reopen(int childFd) {
+    int fd = childFd >= 0 ? openat(childFd, "..", kOpenFlags) : -1;
+    Identity id;
+    if (fd >= 0 && !(IdentityOf(fd, id) && id == id_)) {
+      close(fd);
+      fd = -1;
+    }
+    if (fd < 0 && NeedsDescriptor()) fd = OpenFromAbove();
+    if (fd < 0) return;
+    fd_ = fd;
+    if (this != chain_->root) {
+      ++chain_->open;
+      if (!chain_->oldestOpen) chain_->oldestOpen = this;
+    }
+  }
+
+  int OpenFromAbove() const {
+    std::vector<const PosixListing*> path;
+    const PosixListing* top = this;
+    while (top->fd_ < 0) {
+      path.push_back(top);
+      top = top->outer_;
+      if (!top) return -1;
+    }
+    int fd = dup(top->fd_);
+    for (auto it = path.rbegin(); fd >= 0 && it != path.rend(); ++it) {
+      const int next = openat(fd, (*it)->name_.c_str(), kSubDirFlags);
+      close(fd);
+      Identity id;
+      fd = next;
+      if (fd >= 0 && !(IdentityOf(fd, id) && id == (*it)->id_)) {
+        close(fd);
+        fd = -1;
+      }
+    }
+    return fd;
+  }
+
+  void ClosePending() {
+    if (pending_ >= 0) close(pending_);
+    pending_ = -1;
+  }
+
+  int fd_;
+  Identity id_;
+  std::string name_;  // the name in the outer listing, for finding the folder again
+  PosixListing* outer_;
+  Chain* chain_ = nullptr;
+  std::unique_ptr<Chain> ownChain_;
+  std::unique_ptr<DirReader> reader_;  // while the descriptor is read
+  std::string rest_;                   // after eviction: type byte, name, NUL; entry after entry
+  std::size_t restPos_ = 0;
+  int readError_ = 0;  // the error that ended reading the rest, given when it is reached
+  const char* last_ = nullptr;
+  unsigned char lastType_ = DT_UNKNOWN;
+  int pending_ = -1;  // the folder Query opened for the last entry, until OpenSubDir takes it
+  bool lastOpenFailed_ = false;         // Query could not open the last entry as a folder
+  std::unique_ptr<ReadFolder> served_;  // the listing as the read-ahead read it, if it did
+  std::size_t servedPos_ = 0;
+  const ReadEntry* lastServed_ = nullptr;
+};
+
+bool Chain::EvictOne(const PosixListing* keep) {
+  PosixListing* victim = oldestOpen;
+  if (!victim || victim == keep || victim == innermost) return false;
+  PosixListing* next = nullptr;
+  for (PosixListing* l = innermost; l && l != victim; l = l->outer_) next = l;
+  victim->Evict();
+  oldestOpen = next && next->fd_ >= 0 ? next : nullptr;
+  return true;
+}
+
+// Opens `path` like open(2), also when it is longer than the system takes in one call.
+int OpenPath(const std::string& path) {
+  if (path.size() < PATH_MAX) return open(path.c_str(), kOpenFlags);
+  int fd = open(path[0] == '/' ? "/" : ".", kOpenFlags);
+  std::size_t start = 0;
+  while (fd >= 0 && start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) {
+      const int next = openat(fd, path.substr(start, end - start).c_str(), kOpenFlags);
+      close(fd);
+      fd = next;
+    }
+    start = end + 1;
+  }
+  return fd;
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<DirListing> OpenDir(const std::string& path) override {
+    const int fd = OpenPath(path);
+    if (fd < 0) {
+      if (OutOfDescriptors(errno))
+        throw std::system_error(errno, std::generic_category(), "open " + path);
+      return nullptr;
+    }
+    return PosixListing::Listing(fd, "", nullptr);
+  }
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A scripted file system for the scan tests: folders are keyed by their full path and list
 // exactly the entries given, in the order given. An entry can vanish before its query, make
 // the listing fail when it is reached, or be a folder that cannot be listed (no listing
-// registered) or whose opening throws. A prefix can be declared an endless chain of folders.
+// registered) or whose opening throws. A prefix can be declared a chain of folders of any depth.
 #pragma once
 
 #include <map>
@@ -43,16 +43,23 @@ class FakeFileSystem : public platform::FileSystem {
   }
   // Opening the folder `path` throws.
   void ThrowOnOpen(const std::string& path) { throwing_.insert(path); }
-  // Every folder whose path starts with `prefix` lists one sub-folder, "d".
-  void EndlessChain(const std::string& prefix) { chain_ = prefix; }
+  // The folder `prefix` and each "d" below it, `levels` deep, list one sub-folder, "d"; the
+  // deepest lists nothing.
+  void Chain(const std::string& prefix, std::size_t levels) {
+    chain_ = prefix;
+    chainLevels_ = levels;
+  }
 
   int openListings = 0;  // listings currently open
   int queries = 0;
 
   std::unique_ptr<platform::DirListing> OpenDir(const std::string& path) override {
     if (throwing_.count(path)) throw std::runtime_error("cannot open " + path);
-    if (!chain_.empty() && path.compare(0, chain_.size(), chain_) == 0)
-      return std::make_unique<Listing>(*this, std::vector<FakeEntry>{Dir("d")});
+    if (!chain_.empty() && path.compare(0, chain_.size(), chain_) == 0) {
+      const bool deepest = path.size() - chain_.size() >= 2 * chainLevels_;
+      return std::make_unique<Listing>(
+          *this, deepest ? std::vector<FakeEntry>{} : std::vector<FakeEntry>{Dir("d")});
+    }
     auto it = folders_.find(path);
     if (it == folders_.end()) return nullptr;
     return std::make_unique<Listing>(*this, it->second);
@@ -97,4 +104,5 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, std::vector<FakeEntry>> folders_;
   std::set<std::string> throwing_;
   std::string chain_;
+  std::size_t chainLevels_ = 0;
 };

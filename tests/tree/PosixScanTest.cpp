@@ -1,42 +1,122 @@
-// The passes over real folders made at run time: listing order, exact sizes, links, pseudo
-// file systems, names that are not text, and a tree deeper than the longest path.
+// The passes over real folders made at run time: listing order, exact sizes, links (also one
+// swapped in for a folder while scans run), pseudo file systems, names that are not text, a
+// tree deeper than the longest path and the descriptor limit, a bind-mount loop, and folders
+// an unprivileged user can't list or query. Cases that need a changed process (a lower
+// descriptor limit, a mount namespace, another user) run in a child process.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "ScanTestSupport.h"
+#include "os/posix/ReadAhead.h"
 
 namespace {
 
-// Removes the tree below the open folder `fd` through file descriptors, so that paths of any
-// length can be removed.
+// Removes the tree below the folder `fd` (taken) through file descriptors, so that paths of
+// any length can be removed, one level at a time, without recursion.
 void RemoveContents(int fd) {
-  DIR* dir = fdopendir(dup(fd));
-  if (!dir) return;
-  while (dirent* e = readdir(dir)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st;
-    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-      if (sub >= 0) {
-        RemoveContents(sub);
-        close(sub);
+  std::vector<std::string> below;  // the folders entered, from `fd`'s folder down
+  while (fd >= 0) {
+    std::string sub;
+    if (DIR* dir = fdopendir(dup(fd))) {
+      while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode))
+          unlinkat(fd, name.c_str(), 0);
+        else if (sub.empty())
+          sub = name;
       }
-      unlinkat(fd, name.c_str(), AT_REMOVEDIR);
-    } else {
-      unlinkat(fd, name.c_str(), 0);
+      closedir(dir);
+    }
+    const int next = sub.empty() ? (below.empty() ? -1 : openat(fd, "..", O_RDONLY | O_DIRECTORY))
+                                 : openat(fd, sub.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    close(fd);
+    fd = next;
+    if (!sub.empty()) {
+      below.push_back(sub);
+    } else if (fd >= 0) {
+      unlinkat(fd, below.back().c_str(), AT_REMOVEDIR);
+      below.pop_back();
     }
   }
-  closedir(dir);
+}
+
+// Runs `body` in a child process and returns what it returned; "crashed" when the child
+// ended without answering.
+std::string InChild(const std::function<std::string()>& body) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    std::string answer;
+    try {
+      answer = body();
+    } catch (const std::exception& e) {
+      answer = std::string("threw: ") + e.what();
+    }
+    if (write(pipeFds[1], answer.data(), answer.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string answer;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) answer.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "crashed: " + answer;
+  return answer;
+}
+
+// A tree as text: each folder's path and entry count, then its entries in order (a file
+// with its size), then its sub-folders the same way.
+std::string Describe(const DirEnt& root) {
+  std::string text;
+  std::vector<const DirEnt*> todo{&root};
+  while (!todo.empty()) {
+    const DirEnt* dir = todo.back();
+    todo.pop_back();
+    text += dir->GetName() + " " + std::to_string(dir->GetCount()) + "\n";
+    for (std::int32_t i = dir->GetCount() - 1; i >= 0; --i)
+      if (!dir->GetEntry(i)->IsFile()) todo.push_back(static_cast<const DirEnt*>(dir->GetEntry(i)));
+    for (std::int32_t i = 0; i < dir->GetCount(); ++i) {
+      const ObjEnt* entry = dir->GetEntry(i);
+      if (entry->IsFile())
+        text += entry->GetName() + " " + std::to_string(static_cast<long long>(entry->GetSize())) +
+                "\n";
+    }
+  }
+  return text;
+}
+
+// The number of entries in /proc/self/`what` ("fd", "task"), "." and ".." left out.
+int Count(const char* what) {
+  int n = 0;
+  DIR* dir = opendir((std::string("/proc/self/") + what).c_str());
+  while (dirent* e = dir ? readdir(dir) : nullptr)
+    if (e->d_name[0] != '.') ++n;
+  if (dir) closedir(dir);
+  return n;
 }
 
 class PosixScanTest : public ScanTest {
@@ -48,11 +128,9 @@ class PosixScanTest : public ScanTest {
     root = std::string(templ) + "/";
   }
   void TearDown() override {
+    platform::SetReadAhead(true);
     int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-      RemoveContents(fd);
-      close(fd);
-    }
+    if (fd >= 0) RemoveContents(fd);
     rmdir(root.c_str());
     ScanTest::TearDown();
   }
@@ -168,43 +246,196 @@ TEST_F(PosixScanTest, NamesAreKeptByteForByte) {
   EXPECT_EQ(tree->GetCount(), static_cast<std::int32_t>(odd.size() + 1));
 }
 
-TEST_F(PosixScanTest, ATreeDeeperThanTheLongestPathIsAbsorbed) {
-  // 300 levels of 40-character names: about 12,000 bytes of path, three times PATH_MAX.
-  const std::string part(40, 'n');
+TEST_F(PosixScanTest, ADeepTreeIsExactAtTheLowestDescriptorLimitAndWithTheReadAheadOnASmallStack) {
+  // 400 levels of 50-character names, five times the longest path, with two one-byte files at
+  // each level whose names vary, so that some levels list them after the next level's folder.
+  constexpr int kLevels = 400;
+  const std::string part(50, 'd');
   int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
-  Write("top-file", 7);
-  for (int level = 0; level < 300; ++level) {
+  for (int level = 0; level < kLevels; ++level) {
+    for (const std::string& name :
+         {"f" + std::to_string(level % 17), "g" + std::to_string(level % 13)}) {
+      const int fileFd = openat(fd, name.c_str(), O_WRONLY | O_CREAT, 0644);
+      ASSERT_GE(fileFd, 0);
+      ASSERT_EQ(write(fileFd, "x", 1), 1);
+      close(fileFd);
+    }
+    if (level + 1 == kLevels) break;
     ASSERT_EQ(mkdirat(fd, part.c_str(), 0755), 0);
-    int fileFd = openat(fd, "f", O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fileFd, 0);
-    ASSERT_EQ(write(fileFd, "x", 1), 1);
-    close(fileFd);
-    int sub = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+    const int sub = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
     close(fd);
     ASSERT_GE(sub, 0);
     fd = sub;
   }
   close(fd);
-  auto tree = CountedThenScanned(root);
-  EXPECT_EQ(tree->IsAborted(), 0);
-  int depth = 0;
-  DirEnt* dir = tree.get();
-  while (dir->GetCount() > 0) {
-    DirEnt* next = nullptr;
-    for (std::int32_t i = 0; i < dir->GetCount(); ++i)
-      if (!dir->GetEntry(i)->IsFile()) next = static_cast<DirEnt*>(dir->GetEntry(i));
-    if (!next) break;
-    dir = next;
-    ++depth;
+  // At 16 descriptors the read-ahead has none to spare and the pass reads every folder; at
+  // the usual limit the read-ahead serves the folders it read.
+  for (const rlim_t descriptors : {rlim_t{16}, rlim_t{1024}}) {
+    SCOPED_TRACE(descriptors);
+    const std::string answer = InChild([&] {
+      const rlimit limit{descriptors, descriptors};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("no limit");
+      std::string result;
+      const std::uint64_t served = platform::ListingsReadAhead();
+      RunOnSmallStack(
+          [&] {
+            std::unique_ptr<DirEnt> tree = CountedThenScanned(root);
+            int depth = 0, files = 0;
+            for (const DirEnt* dir = tree.get(); dir;) {
+              const DirEnt* next = nullptr;
+              for (std::int32_t i = 0; i < dir->GetCount(); ++i) {
+                if (dir->GetEntry(i)->IsFile())
+                  ++files;
+                else
+                  next = static_cast<const DirEnt*>(dir->GetEntry(i));
+              }
+              if (next) ++depth;
+              dir = next;
+            }
+            result = std::to_string(depth) + " " + std::to_string(files) + " " +
+                     std::to_string(static_cast<long long>(tree->GetSize())) + " " +
+                     std::to_string(tree->IsAborted()) + " " + std::to_string(EntriesCounted) +
+                     (platform::ListingsReadAhead() > served ? " read ahead" : "");
+          },
+          256 * 1024);
+      return result;
+    });
+    EXPECT_EQ(answer, std::to_string(kLevels - 1) + " " + std::to_string(2 * kLevels) + " " +
+                          std::to_string(2 * kLevels) + " 0 12" +
+                          (descriptors > 16 ? " read ahead" : ""));
   }
-  // The deepest folder listed is the last whose path fits; the one below it stays empty.
-  EXPECT_GT(depth, 50);
-  EXPECT_LT(depth, 300);
-  EXPECT_EQ(dir->GetCount(), 0);
-  EXPECT_GE(dir->GetName().size(), static_cast<std::size_t>(PATH_MAX));
-  EXPECT_LT(dir->GetParent()->GetName().size(), static_cast<std::size_t>(PATH_MAX));
-  EXPECT_EQ(tree->GetSize(), 7.0 + (depth - 1) + 1) << "one byte per listed level";
+}
+
+TEST_F(PosixScanTest, ALinkSwappedInForAFolderDuringScansIsNeverFollowed) {
+  // R/x is a folder and R/y a link to a folder outside R; a thread keeps exchanging them.
+  const std::string outside = root.substr(0, root.size() - 1) + "-outside/";
+  ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+  const int marker = open((outside + "OUTSIDE").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(marker, 0);
+  close(marker);
+  MakeDir("x");
+  for (int i = 0; i < 20; ++i) Write("x/f" + std::to_string(i), 1);
+  ASSERT_EQ(symlink(outside.c_str(), (root + "y").c_str()), 0);
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done)
+      renameat2(AT_FDCWD, (root + "x").c_str(), AT_FDCWD, (root + "y").c_str(), RENAME_EXCHANGE);
+  });
+  int followed = 0;
+  for (int scan = 0; scan < 300; ++scan) {
+    DirEnt tree(root);
+    tree.Scan(0);
+    if (Describe(tree).find("OUTSIDE") != std::string::npos) ++followed;
+  }
+  done = true;
+  swapper.join();
+  unlink((outside + "OUTSIDE").c_str());
+  rmdir(outside.c_str());
+  EXPECT_EQ(followed, 0) << "scans that listed a folder outside the root";
+}
+
+TEST_F(PosixScanTest, AFolderBoundInsideItselfIsNotEntered) {
+  Write("f", 1000);
+  MakeDir("x");
+  const std::string answer = InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(root.c_str(), (root + "x").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+      return std::string("skip");
+    std::unique_ptr<DirEnt> tree = CountedThenScanned(root);
+    return Describe(*tree) + "counted " + std::to_string(EntriesCounted);
+  });
+  if (answer == "skip") GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(answer, root + " 2\n" + root + "f 1000\n" + root + "x/ 0\ncounted 2");
+}
+
+TEST_F(PosixScanTest, WhatAUserCannotQueryIsLeftOutAndWhatItCannotListIsEmpty) {
+  // noexec can be listed but not searched: its entries can't be queried. closed can't be
+  // listed, but its parent can be searched. gone vanishes after the listing was read.
+  ASSERT_EQ(chmod(root.c_str(), 0777), 0);
+  MakeDir("noexec");
+  Write("noexec/f", 3);
+  MakeDir("noexec/sub");
+  MakeDir("closed");
+  Write("closed/g", 4);
+  Write("ok", 5);
+  ASSERT_EQ(chmod((root + "noexec").c_str(), 0644), 0);
+  ASSERT_EQ(chmod((root + "closed").c_str(), 0), 0);
+  for (bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "read ahead" : "read by the pass");
+    MakeDir("gone");
+    const std::string answer = InChild([&] {
+      if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("no user");
+      platform::SetReadAhead(readAhead);
+      onPump = [&](int) { rmdir((root + "gone").c_str()); };
+      DirEnt tree(root);
+      tree.Scan(0);
+      return Describe(tree);
+    });
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = answer.find('\n', start)) != std::string::npos;
+         start = end + 1)
+      lines.push_back(answer.substr(start, end - start));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{root + " 3", root + "closed/ 0", root + "noexec/ 0",
+                                               root + "ok 5"}))
+        << answer;
+  }
+}
+
+TEST_F(PosixScanTest, TheReadAheadGivesTheTreesAndCountsOfAWalkWithout) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // A random tree: 120 folders, each under a random earlier one, and 600 files.
+    std::mt19937 random(seed);
+    const std::string top = root + "t" + std::to_string(seed) + "/";
+    MakeDir("t" + std::to_string(seed));
+    std::vector<std::string> folders{top};
+    for (int i = 0; i < 120; ++i) {
+      const std::string folder = folders[random() % folders.size()] + "d" + std::to_string(i) + "/";
+      ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+      folders.push_back(folder);
+    }
+    for (int i = 0; i < 600; ++i)
+      Write(folders[random() % folders.size()].substr(root.size()) + "f" + std::to_string(i),
+            random() % 100000);
+    std::string texts[2];
+    std::int32_t counted[2];
+    const std::uint64_t servedBefore = platform::ListingsReadAhead();
+    for (int on = 0; on < 2; ++on) {
+      platform::SetReadAhead(on == 1);
+      EntriesCounted = EntriesScanned = 0;
+      progress.clear();
+      std::unique_ptr<DirEnt> tree = CountedThenScanned(top);
+      texts[on] = Describe(*tree) + "scanned " + std::to_string(EntriesScanned);
+      counted[on] = EntriesCounted;
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_EQ(counted[1], counted[0]);
+    EXPECT_GT(platform::ListingsReadAhead(), servedBefore) << "nothing was read ahead";
+  }
+}
+
+TEST_F(PosixScanTest, AStopLeavesNoWorkerAndNoOpenDescriptor) {
+  for (int i = 0; i < 40; ++i) {
+    MakeDir("d" + std::to_string(i));
+    for (int j = 0; j < 10; ++j) MakeDir("d" + std::to_string(i) + "/e" + std::to_string(j));
+  }
+  const int threads = Count("task"), descriptors = Count("fd");
+  int threadsDuring = 0;
+  onPump = [&](int pump) {
+    if (pump == 100) {
+      threadsDuring = Count("task");
+      StopRequested = 1;
+    }
+  };
+  DirEnt tree(root);
+  tree.Scan(0);
+  EXPECT_EQ(tree.IsAborted(), 1);
+  EXPECT_GT(threadsDuring, threads) << "the read-ahead was not running";
+  EXPECT_EQ(Count("task"), threads);
+  EXPECT_EQ(Count("fd"), descriptors);
 }
 
 }  // namespace

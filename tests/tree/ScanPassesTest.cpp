@@ -323,14 +323,19 @@ TEST_F(ScanPassesTest, ASubFolderThatCannotBeSetUpEndsTheEnclosingPass) {
   EXPECT_THROW(Scanned(), std::runtime_error);
 }
 
-TEST_F(ScanPassesTest, AnEndlessChainOfFoldersStopsAtTheDepthGuard) {
-  fs.EndlessChain(Folder({}));
-  auto root = CountedThenScanned();
+TEST_F(ScanPassesTest, AChainDeeperThanAnyStackHoldsIsWalkedToTheBottom) {
+  // 6000 levels on a 256 KiB stack: a walk that took stack per level would overflow it.
+  constexpr int kLevels = 6000;
+  fs.Chain(Folder({}), kLevels);
+  std::unique_ptr<DirEnt> root;
+  RunOnSmallStack([&] { root = CountedThenScanned(); }, 256 * 1024);
+  ASSERT_TRUE(root);
   int depth = 0;
   for (DirEnt* dir = root.get(); dir->GetCount() > 0; dir = SubDir(dir, 0)) ++depth;
-  EXPECT_EQ(depth, kMaxScanDepth);
+  EXPECT_EQ(depth, kLevels);
   EXPECT_EQ(root->IsAborted(), 0);
   EXPECT_EQ(EntriesCounted, 4);
+  EXPECT_EQ(EntriesScanned, 4);
   root.reset();  // and the deep tree is freed
 }
 

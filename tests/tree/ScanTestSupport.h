@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,4 +57,19 @@ inline DirEnt* SubDir(DirEnt* dir, std::int32_t index) {
   EXPECT_NE(entry, nullptr);
   EXPECT_EQ(entry ? entry->IsFile() : 1, 0);
   return dynamic_cast<DirEnt*>(entry);
+}
+
+// Runs `work` on a thread of its own with a stack of `bytes`, and waits for it.
+inline void RunOnSmallStack(std::function<void()> work, std::size_t bytes) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &work), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
 }
