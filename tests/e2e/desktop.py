@@ -243,6 +243,23 @@ class Desktop:
             self.xdotool("key", "--clearmodifiers", k)
             time.sleep(0.15)
 
+    def menu_command(self, window, keys, done, what, tries=3, each=5):
+        """Types a menu's keys (e.g. "alt+f", "o") until `done()` is true. Under openbox the
+        main window now and then takes no keys after a modal dialog has closed although it
+        holds the input focus (about one run in five; a click on it brings the keys back), so
+        a failed try closes any half-open menu with Escape, clicks the empty toolbar, as a
+        person would, and types again."""
+        for attempt in range(tries):
+            self.key(window, *keys)
+            try:
+                return wait_until(done, each, what)
+            except Failure:
+                if attempt == tries - 1:
+                    raise
+                self.key(window, "Escape")
+                x, y, width, _ = self.geometry(window)
+                self.click(x + width - 40, y + 40)  # below the menu bar, right of the buttons
+
     def click(self, x, y, button=1, modifiers=None):
         """A press and release at screen position (x, y)."""
         self.xdotool("mousemove", "--sync", x, y)
@@ -341,7 +358,12 @@ class Desktop:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, *exc):
+        if exc_type is not None and self.xvfb and self.xvfb.poll() is None:
+            try:  # what the screen showed when the test failed, for a person to look at
+                self.screenshot("at-failure")
+            except Exception:
+                pass
         self.close()
 
 

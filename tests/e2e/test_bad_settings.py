@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import TIME_SCALE, Desktop, Failure, check, wait_passing, wait_until  # noqa: E402
+from desktop import Desktop, Failure, check, wait_passing, wait_until  # noqa: E402
 
 KEY = r"[HKEY_CURRENT_USER\Software\Halvardyn\Ombrelith\Default]"
 MAIN_CLIENT = (538, 531)  # the main window's designed client size
@@ -93,10 +93,10 @@ def scan_default_folder(desk, main_window):
 
 
 def exit_program(desk, main_window, proc):
-    desk.key(main_window, "alt+f", "x")
     try:
-        proc.wait(30 * TIME_SCALE)
-    except subprocess.TimeoutExpired:
+        desk.menu_command(main_window, ("alt+f", "x"), lambda: proc.poll() is not None,
+                          "the program to end after File > Exit", each=10)
+    except Failure:
         raise Failure("the program did not exit after File > Exit")
     check(proc.returncode == 0, f"exit status {proc.returncode} after File > Exit")
 

@@ -75,8 +75,9 @@ def test_a_scan_seen_from_the_desktop(new_desktop, exe):
         ox, oy = win.origin
 
         def open_dialog():
-            d.key(win.w, "alt+f", "o")
-            return d.wait_window("^Select Folder$")
+            return d.menu_command(win.w, ("alt+f", "o"),
+                                  lambda: (d.windows("^Select Folder$") or [None])[0],
+                                  "the folder dialog after File > Open")
 
         # A first scan puts a chart with bands on the screen.
         dialog = open_dialog()

@@ -8,10 +8,9 @@ placement stored at exit is a usable one.
 
 import os
 import re
-import subprocess
 import sys
 
-from desktop import TIME_SCALE, Failure, check, run_tests
+from desktop import check, run_tests
 
 KEY = r"[HKEY_CURRENT_USER\Software\Halvardyn\Ombrelith\Default]"
 CLIENT_WIDTH, CLIENT_HEIGHT = 538, 531
@@ -45,7 +44,9 @@ def comes_up_usable_and_exits(new_desktop, exe, values, expect_position):
         menu = height - CLIENT_HEIGHT
         check(10 <= menu <= 40, f"the window is {height} high, not its designed size")
         if expect_position is not None:
-            check((x, y) == expect_position, f"the window is at {(x, y)}, not {expect_position}")
+            fx, fy, _, _ = d.frame(main)  # the stored place is the frame's
+            check((fx, fy) == expect_position,
+                  f"the window is at {(fx, fy)}, not {expect_position}")
 
         def drawn(shot):
             check(shot.pixel(x + 5, y + menu + TOOLBAR_HEIGHT - 5) != BLACK,
@@ -54,15 +55,13 @@ def comes_up_usable_and_exits(new_desktop, exe, values, expect_position):
                   "the chart is not drawn")
         d.wait_shot("started", drawn)
 
-        d.key(main, "alt+f", "x")
-        try:
-            app.wait(30 * TIME_SCALE)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not exit after File > Exit")
+        frame_width = d.frame(main)[2]  # the stored Width is the frame's
+        d.menu_command(main, ("alt+f", "x"), lambda: app.poll() is not None,
+                       "the program to end after File > Exit", each=10)
         check(app.returncode == 0, f"exit status {app.returncode} after File > Exit")
         saved = stored_dwords(path)
-        check(saved.get("Width") == width, f"the stored Width is {saved.get('Width')}, "
-                                           f"not the window's {width}")
+        check(saved.get("Width") == frame_width, f"the stored Width is {saved.get('Width')}, "
+                                                 f"not the window's {frame_width}")
         check(0 < saved.get("Height", 0) < 0x10000, f"the stored Height is {saved.get('Height')}")
         print(f"  {values}: window {width}x{height} at ({x}, {y}); stored at exit {saved}")
 

@@ -223,8 +223,14 @@ void QtFormPeer::Show(bool modal) {
 }
 
 void QtFormPeer::Hide() {
+  const bool wasModal = window_->isVisible() && window_->isModal();
   window_->hide();
   window_->setWindowModality(Qt::NonModal);
+  // The window a modal form belonged to takes the input back at once, as an owner does when
+  // its owned dialog closes, rather than waiting for the window manager's choice.
+  if (wasModal && mainWindow && mainWindow != window_ && mainWindow->isVisible() &&
+      QGuiApplication::platformName() != "offscreen")
+    mainWindow->activateWindow();
 }
 
 void QtFormPeer::SetTabOrder(const std::vector<WidgetPeer*>& order) {
