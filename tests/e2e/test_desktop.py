@@ -109,7 +109,7 @@ def test_a_scan_seen_from_the_desktop(new_desktop, exe):
         dialog = open_dialog()
         wait_line_shown(d, dialog, 0, "dialog-for-root")
         d.double_click(*dialog_line(d, dialog, 0))
-        d.wait_shot("dialog-at-root", lambda shot: None)
+        d.screenshot("dialog-at-root")
         d.key(dialog, "Return")
         wait = d.wait_window("^Wait$")
         wx, wy, ww, wh = wait_until(lambda: (lambda g: g if g[2:] == (392, 237) else None)(

@@ -55,9 +55,9 @@ def test_chart_text_at_device_pixels(new_desktop, exe):
         def line(i):
             lx, ly = dialog_line(d, dialog, 0)
             return x0 + 2 * (lx - x0), y0 + 2 * (ly - y0) + 2 * 16 * i
-        d.wait_shot("dialog", lambda shot: None)
+        d.screenshot("dialog")
         d.double_click(*line(depth))  # F
-        d.wait_shot("dialog-in-F", lambda shot: None)
+        d.screenshot("dialog-in-F")
         d.key(dialog, "Return")
         d.wait_no_window("^Select Folder$")
 
