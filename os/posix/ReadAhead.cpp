@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <system_error>
@@ -30,12 +31,19 @@ namespace platform {
 
 namespace {
 
+// Workers at the start, and at most. With a warm cache one keeps ahead of the pass, and more
+// would only contend with it for the processors; each time the pass waits long for a folder
+// (the disk is being read) one more joins.
+constexpr int kFirstWorkers = 1;
 constexpr int kWorkers = 8;
+constexpr std::chrono::microseconds kLongWait{2000};
 constexpr int kMaxDescriptors = 32;
 constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the pass
 constexpr std::size_t kMaxFolderBytes = 1 << 20;  // one listing larger is left to the pass
 constexpr std::size_t kMaxPending = 2 << 20;      // in folders queued
 constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+
+using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> readAheadOn{true};
 std::atomic<std::uint64_t> served{0};
@@ -108,7 +116,7 @@ ReadAhead::ReadAhead(int rootFd, int depthLimit, Answers answers, int descriptor
   queued_[item.id] = item.key;
   queue_.emplace(item.key, std::move(item));
   try {
-    for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
+    for (int i = 0; i < kFirstWorkers; ++i) workers_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
     // Fewer workers read ahead less; none, and Start gives up.
   }
@@ -134,13 +142,28 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
   // in the walk: what comes before it is passed by, and rather than wait for a worker to come
   // free the pass reads it now. While the workers are held by the byte limit the pass reads
   // what it meets itself.
-  filed_.wait(lock, [&] { return stop_ || bytes_ >= kMaxBytes || settled(parent); });
+  auto waited = Clock::duration::zero();
+  auto wait = [&](const Identity& folder) {
+    auto ready = [&] { return stop_ || bytes_ >= kMaxBytes || settled(folder); };
+    if (ready()) return;
+    const Clock::time_point start = Clock::now();
+    filed_.wait(lock, ready);
+    waited += Clock::now() - start;
+  };
+  wait(parent);
   if (auto q = queued_.find(id); q != queued_.end() && !stop_) {
     passed_ = q->second;
     DropBefore(passed_);
     ReadAndFile(queue_.find(passed_), lock);
   }
-  filed_.wait(lock, [&] { return stop_ || bytes_ >= kMaxBytes || settled(id); });
+  wait(id);
+  if (waited > kLongWait && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
+    try {
+      workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // As many workers as there are.
+    }
+  }
   auto it = ready_.find(id);
   if (it == ready_.end()) return nullptr;
   std::unique_ptr<ReadFolder> folder = std::move(it->second);
