@@ -14,7 +14,6 @@
 #include <sys/resource.h>
 #endif
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,18 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessScan.h"
 #include "os/FileSystem.h"
 #include "os/Paths.h"
 #include "tree/ScanHooks.h"
 #include "tree/SizeTree.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The folder as the program holds it: absolute, ending in the separator.
 std::string FolderPath(const char* arg) {
@@ -134,26 +128,15 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<DirEnt> root;
   for (int run = 1; run <= repeat; ++run) {
-    const Clock::time_point countStart = Clock::now();
     root.reset();
-    StopRequested = 0;
-    EntriesCounted = 0;
-    EntriesScanned = 0;
-    root = std::make_unique<DirEnt>(path);
-    root->CountEntries(0);
-    root.reset();
-    const double countMs = MillisecondsSince(countStart);
-    const Clock::time_point scanStart = Clock::now();
-    root = std::make_unique<DirEnt>(path);
-    root->Scan(0);
-    const double scanMs = MillisecondsSince(scanStart);
-
+    HeadlessTimes times;
+    root = HeadlessScan(path, times);
     const Totals totals = Walk(root.get(), dump && run == repeat);
     std::printf(
         "entries_counted=%d entries_scanned=%d folders=%lld files=%lld size=%.0f count_ms=%.1f "
         "scan_ms=%.1f peak_rss_kb=%ld\n",
-        EntriesCounted, EntriesScanned, totals.folders, totals.files, root->GetSize(), countMs,
-        scanMs, PeakRssKb());
+        EntriesCounted, EntriesScanned, totals.folders, totals.files, root->GetSize(),
+        times.countMs, times.scanMs, PeakRssKb());
     std::fflush(stdout);
   }
   // The process ends here: the last tree is left to the system rather than freed node by node.

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessScan.h"
 #include "dialogs/AboutUnit.h"
 #include "dialogs/SelUnit.h"
 #include "dialogs/WaitUnit.h"
@@ -95,16 +96,8 @@ Sample Headless(const std::string& folder) {
   SetPumpHook({});
   SetProgressHook({});
   std::unique_ptr<DirEnt> root;
-  Sample s = Timed([&] {
-    StopRequested = 0;
-    EntriesCounted = 0;
-    EntriesScanned = 0;
-    root = std::make_unique<DirEnt>(folder);
-    root->CountEntries(0);
-    root.reset();
-    root = std::make_unique<DirEnt>(folder);
-    root->Scan(0);
-  });
+  HeadlessTimes times;
+  Sample s = Timed([&] { root = HeadlessScan(folder, times); });
   s.entries = CountBelow(root.get());
   root.reset();
   return s;

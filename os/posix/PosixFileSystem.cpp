@@ -220,7 +220,7 @@ class PosixListing final : public DirListing {
 
   bool Query(const std::string&, EntryInfo& info) override {
     ClosePending();
-    StartReadAhead(0);
+    StartReadAhead(0, ReadAhead::Answers::kSizes);
     if (served_) return Served(info);
     if (!last_ || fd_ < 0) return false;
     lastOpenFailed_ = false;
@@ -241,7 +241,7 @@ class PosixListing final : public DirListing {
 
   bool QueryKind(const std::string& path, EntryInfo& info) override {
     // A pass that asks only for kinds is the counting pass, which lists four levels.
-    StartReadAhead(4);
+    StartReadAhead(4, ReadAhead::Answers::kKinds);
     if (served_) return Served(info);
     if (!last_) return false;
     if (lastType_ == DT_UNKNOWN) return Query(path, info);
@@ -302,10 +302,10 @@ class PosixListing final : public DirListing {
     return served_ ? servedPos_ < served_->entries.size() : restPos_ < rest_.size();
   }
 
-  void StartReadAhead(int depthLimit) {
+  void StartReadAhead(int depthLimit, ReadAhead::Answers answers) {
     if (this != chain_->root || chain_->readAheadTried) return;
     chain_->readAheadTried = true;
-    chain_->readAhead = ReadAhead::Start(fd_, depthLimit);
+    chain_->readAhead = ReadAhead::Start(fd_, depthLimit, answers);
   }
 
   bool Served(EntryInfo& info) const {

@@ -1,39 +1,55 @@
-// The read-ahead's workers. Each takes the queued folder earliest in the walk, lists it whole,
-// opens each entry the listing types as a folder (O_NOFOLLOW | O_DIRECTORY, relative to its
-// parent, as the pass would) and queries the others without following links. A folder that
-// opened is queued in turn while descriptors are to spare, unless it is the root of a mount
-// (where a bind-mount loop or a pseudo file system may start: the pass decides those itself).
+// The read-ahead's workers. Each takes the queued folder earliest in the walk, lists it whole
+// and answers each entry's query as the pass would: an entry the listing types as a folder is
+// opened (O_NOFOLLOW | O_DIRECTORY, relative to its parent), anything else is queried without
+// following links; for a pass that needs kinds only, what the listing types is taken as it is.
+// A folder that opened is queued in turn, unless it is the root of a mount (where a bind-mount
+// loop or a pseudo file system may start: the pass decides those itself). While descriptors are
+// to spare it waits open; otherwise it waits closed and is opened again by its path below the
+// root, refusing links and mount crossings, and read only if it is the same folder.
 // The finished listing waits, keyed by the folder's device and inode, until the pass opens
-// that folder and takes it, or passes it by.
+// that folder and takes it, or passes it by. When the pass reaches a folder no worker has
+// begun, it reads it itself the same way, so that what lies below is still read ahead.
 #include "os/posix/ReadAhead.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
+#include <exception>
+#include <system_error>
 
 namespace platform {
 
 namespace {
 
-constexpr int kWorkers = 4;
+// Workers at the start, and at most. With a warm cache one keeps ahead of the pass, and more
+// would only contend with it for the processors; each time the pass waits long for a folder
+// (the disk is being read) one more joins.
+constexpr int kFirstWorkers = 1;
+constexpr int kWorkers = 8;
+constexpr std::chrono::microseconds kLongWait{2000};
 constexpr int kMaxDescriptors = 32;
-constexpr std::size_t kMaxBytes = 16 << 20;
+constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the pass
+constexpr std::size_t kMaxFolderBytes = 1 << 20;  // one listing larger is left to the pass
+constexpr std::size_t kMaxPending = 2 << 20;      // in folders queued
 constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+
+using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> readAheadOn{true};
 std::atomic<std::uint64_t> served{0};
 
-// Later in the walk comes first out of the heap's top last.
-bool LaterInWalk(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-  return a > b;
+bool IsDots(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // The folder's identity, and whether it is the root of a mount.
@@ -46,6 +62,19 @@ bool Inspect(int fd, Identity& id, bool& mountRoot) {
               (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
   return true;
 }
+
+// Opens the folder `path` below `root` again. No link is followed and no mount crossed on
+// the way, so it is a folder that was found there or nothing.
+UniqueFd OpenBelow(int root, const std::string& path) {
+  open_how how{};
+  how.flags = kFlags;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
+  return UniqueFd(static_cast<int>(syscall(SYS_openat2, root, path.c_str(), &how, sizeof how)));
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
 
 }  // namespace
 
@@ -61,31 +90,36 @@ std::uint64_t ListingsReadAhead() {
   return served;
 }
 
-std::unique_ptr<ReadAhead> ReadAhead::Start(int rootFd, int depthLimit) {
+std::unique_ptr<ReadAhead> ReadAhead::Start(int rootFd, int depthLimit, Answers answers) {
   if (!readAheadOn) return nullptr;
   rlimit limit;
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return nullptr;
   // A quarter of what is left above the first 64, so the pass and the program keep plenty.
+  // Each worker holds up to two descriptors besides those of the queue, and the root one.
   const rlim_t spare = limit.rlim_cur > 64 ? (limit.rlim_cur - 64) / 4 : 0;
-  const int descriptors = static_cast<int>(std::min<rlim_t>(spare, kMaxDescriptors));
-  if (descriptors < 4) return nullptr;
-  return std::make_unique<ReadAhead>(rootFd, depthLimit, descriptors);
+  constexpr rlim_t kWorkersNeed = 2 * kWorkers + 1;
+  if (spare < kWorkersNeed + 4) return nullptr;
+  const int descriptors = static_cast<int>(std::min<rlim_t>(spare - kWorkersNeed, kMaxDescriptors));
+  auto readAhead = std::make_unique<ReadAhead>(rootFd, depthLimit, answers, descriptors);
+  if (readAhead->workers_.empty()) return nullptr;
+  return readAhead;
 }
 
-ReadAhead::ReadAhead(int rootFd, int depthLimit, int descriptors)
-    : depthLimit_(depthLimit), descriptors_(descriptors) {
-  // A descriptor of its own: the pass reads the root through the other one.
-  const int fd = openat(rootFd, ".", kFlags);
-  Identity id;
+ReadAhead::ReadAhead(int rootFd, int depthLimit, Answers answers, int descriptors)
+    : depthLimit_(depthLimit), answers_(answers), descriptors_(descriptors) {
+  root_.reset(openat(rootFd, ".", kFlags));
+  Item item;
+  item.fd.reset(openat(rootFd, ".", kFlags));
   bool mountRoot;
-  if (fd < 0) return;
-  if (!Inspect(fd, id, mountRoot)) {
-    close(fd);
-    return;
-  }
-  queue_.push_back({{}, fd, 0, id});
+  if (!root_ || !item.fd || !Inspect(item.fd.get(), item.id, mountRoot)) return;
   open_ = 1;
-  for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
+  queued_[item.id] = item.key;
+  queue_.emplace(item.key, std::move(item));
+  try {
+    for (int i = 0; i < kFirstWorkers; ++i) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Fewer workers read ahead less; none, and Start gives up.
+  }
 }
 
 ReadAhead::~ReadAhead() {
@@ -94,48 +128,70 @@ ReadAhead::~ReadAhead() {
     stop_ = true;
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
+  filed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
-  for (const Item& item : queue_) close(item.fd);
 }
 
 std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& parent) {
   std::unique_lock lock(mutex_);
-  auto queued = [&](const Identity& folder) {
-    return std::find_if(queue_.begin(), queue_.end(),
-                        [&](const Item& i) { return i.id == folder; });
-  };
   auto settled = [&](const Identity& folder) {
-    return reading_.count(folder) == 0 && queued(folder) == queue_.end();
+    return reading_.count(folder) == 0 && queued_.count(folder) == 0;
   };
-  // While the parent is being read, the folder may be about to be queued. A folder queued is
-  // next in the walk: what comes before it is passed by, and the workers take it next. While
-  // they are held by the byte limit the pass reads it itself.
-  changed_.wait(lock, [&] { return stop_ || bytes_ >= kMaxBytes || settled(parent); });
-  if (auto it = queued(id); it != queue_.end()) {
-    DropBefore(it->key);
-    passed_ = it->key;
-    changed_.notify_all();
+  // While the parent is being read, the folder may be about to be queued. One queued is next
+  // in the walk: what comes before it is passed by, and rather than wait for a worker to come
+  // free the pass reads it now. While the workers are held by the byte limit the pass reads
+  // what it meets itself.
+  auto waited = Clock::duration::zero();
+  auto wait = [&](const Identity& folder) {
+    auto ready = [&] { return stop_ || bytes_ >= kMaxBytes || settled(folder); };
+    if (ready()) return;
+    const Clock::time_point start = Clock::now();
+    filed_.wait(lock, ready);
+    waited += Clock::now() - start;
+  };
+  wait(parent);
+  if (auto q = queued_.find(id); q != queued_.end() && !stop_) {
+    passed_ = q->second;
+    DropBefore(passed_);
+    ReadAndFile(queue_.find(passed_), lock);
   }
-  changed_.wait(lock, [&] { return stop_ || bytes_ >= kMaxBytes || settled(id); });
+  wait(id);
+  if (waited > kLongWait && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
+    try {
+      workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // As many workers as there are.
+    }
+  }
   auto it = ready_.find(id);
   if (it == ready_.end()) return nullptr;
   std::unique_ptr<ReadFolder> folder = std::move(it->second);
+  const bool full = bytes_ >= kMaxBytes;
   ready_.erase(it);
   readyInOrder_.erase(folder->key);
   bytes_ -= folder->bytes;
   DropBefore(folder->key);
+  if (full && bytes_ < kMaxBytes) work_.notify_all();
   // The key goes with the listing no further: the pass holds a listing per level it is in,
   // and keys as long as the depth in each would grow with the depth squared.
   passed_ = std::move(folder->key);
   folder->key = {};
   ++served;
-  lock.unlock();
-  changed_.notify_all();
   return folder;
 }
 
-void ReadAhead::DropBefore(const std::vector<std::uint32_t>& key) {
+ReadAhead::Item ReadAhead::Unqueue(Queued it) {
+  Item item = std::move(it->second);
+  queue_.erase(it);
+  queued_.erase(item.id);
+  pending_ -= item.bytes;
+  if (item.fd) --open_;
+  return item;
+}
+
+void ReadAhead::DropBefore(const WalkKey& key) {
+  const bool full = bytes_ >= kMaxBytes;
   auto end = readyInOrder_.lower_bound(key);
   for (auto it = readyInOrder_.begin(); it != end; ++it) {
     auto folder = ready_.find(it->second);
@@ -144,99 +200,142 @@ void ReadAhead::DropBefore(const std::vector<std::uint32_t>& key) {
     ready_.erase(folder);
   }
   readyInOrder_.erase(readyInOrder_.begin(), end);
+  while (!queue_.empty() && queue_.begin()->first < key) Unqueue(queue_.begin());
+  if (full && bytes_ < kMaxBytes) work_.notify_all();
 }
 
 void ReadAhead::Work() {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    Item item;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || (!queue_.empty() && bytes_ < kMaxBytes); });
-      if (stop_) return;
-      std::pop_heap(queue_.begin(), queue_.end(),
-                    [](const Item& a, const Item& b) { return LaterInWalk(a.key, b.key); });
-      item = std::move(queue_.back());
-      queue_.pop_back();
-      if (item.key < passed_) {  // the pass has gone by
-        close(item.fd);
-        --open_;
-        continue;
-      }
-      ++reading_[item.id];
-    }
-    std::unique_ptr<ReadFolder> folder = Read(item);
-    close(item.fd);
-    {
-      std::lock_guard lock(mutex_);
-      --open_;
-      if (--reading_[item.id] == 0) reading_.erase(item.id);
-      if (folder && !stop_ && !(item.key < passed_) && !item.key.empty() &&
-          ready_.count(item.id) == 0) {
-        bytes_ += folder->bytes;
-        readyInOrder_[folder->key] = item.id;
-        ready_[item.id] = std::move(folder);
-      }
-    }
-    changed_.notify_all();
+    work_.wait(lock, [&] { return stop_ || (!queue_.empty() && bytes_ < kMaxBytes); });
+    if (stop_) return;
+    ReadAndFile(queue_.begin(), lock);
   }
 }
 
+void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
+  Item item = Unqueue(it);
+  ++reading_[item.id];
+  lock.unlock();
+  std::unique_ptr<ReadFolder> folder;
+  try {
+    folder = Read(item);
+  } catch (const std::exception&) {
+    // Out of memory or threads: the pass reads this folder itself and meets it there.
+  }
+  item.fd.reset();
+  lock.lock();
+  if (--reading_[item.id] == 0) reading_.erase(item.id);
+  if (folder && !stop_ && !(item.key < passed_) && !item.key.empty() &&
+      ready_.count(item.id) == 0) {
+    try {
+      const std::size_t bytes = folder->bytes;
+      readyInOrder_[folder->key] = item.id;
+      ready_[item.id] = std::move(folder);
+      bytes_ += bytes;
+    } catch (const std::bad_alloc&) {
+      readyInOrder_.erase(item.key);
+    }
+  }
+  filed_.notify_one();
+}
+
 std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item) {
+  UniqueFd reopened;
+  int fd = item.fd.get();
+  if (fd < 0) {
+    reopened = OpenBelow(root_.get(), item.path);
+    Identity id;
+    bool mountRoot;
+    if (!reopened || !Inspect(reopened.get(), id, mountRoot) || !(id == item.id)) return nullptr;
+    fd = reopened.get();
+  }
+  std::unique_ptr<DIR, DirCloser> dir(fdopendir(dup(fd)));
+  if (!dir) return nullptr;
   auto folder = std::make_unique<ReadFolder>();
   folder->key = item.key;
-  DIR* dir = fdopendir(dup(item.fd));
-  if (!dir) return nullptr;
   std::uint32_t position = 0;
   errno = 0;
-  while (const dirent* e = readdir(dir)) {
-    if (stopping_) break;  // the pass has ended: join at once, even in a huge folder
+  while (const dirent* e = readdir(dir.get())) {
+    // The pass has ended: join at once. A huge folder is left to the pass, which pumps
+    // messages while it reads.
+    if (stopping_ || folder->bytes > kMaxFolderBytes) return nullptr;
     ReadEntry entry;
     entry.name = e->d_name;
     entry.type = e->d_type;
-    const bool dots = entry.name[0] == '.' &&
-                      (entry.name[1] == '\0' || (entry.name[1] == '.' && entry.name.size() == 2));
-    if (!dots && e->d_type == DT_DIR) {
-      const int child = openat(item.fd, e->d_name, kFlags);
-      if (child >= 0) {
-        entry.found = entry.isDirectory = true;
-        Identity id;
-        bool mountRoot = true;
-        const bool deeper = depthLimit_ == 0 || item.depth + 1 < depthLimit_;
-        std::unique_lock lock(mutex_);
-        if (deeper && open_ < descriptors_ && !stop_ && Inspect(child, id, mountRoot) &&
-            !mountRoot) {
-          std::vector<std::uint32_t> key = item.key;
-          key.push_back(position);
-          queue_.push_back({std::move(key), child, item.depth + 1, id});
-          std::push_heap(queue_.begin(), queue_.end(),
-                         [](const Item& a, const Item& b) { return LaterInWalk(a.key, b.key); });
-          ++open_;
-          lock.unlock();
-          changed_.notify_one();
-        } else {
-          lock.unlock();
-          close(child);
-        }
-      }
-    }
-    if (!dots && !entry.found) {
-      struct stat st;
-      if (fstatat(item.fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        entry.found = true;
-        entry.isDirectory = S_ISDIR(st.st_mode);
-        entry.size = entry.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
-      }
-    }
+    if (!IsDots(e->d_name)) Answer(item, fd, position, entry);
     folder->bytes += sizeof(ReadEntry) + entry.name.capacity();
     folder->entries.push_back(std::move(entry));
     ++position;
     errno = 0;
   }
-  const bool failed = errno != 0;
-  closedir(dir);
-  if (failed) return nullptr;  // the pass reads it itself and meets the error there
+  if (errno != 0) return nullptr;  // the pass reads it itself and meets the error there
   folder->bytes += folder->key.size() * sizeof(std::uint32_t);
   return folder;
+}
+
+void ReadAhead::Answer(const Item& item, int fd, std::uint32_t position, ReadEntry& entry) {
+  const bool deeper = depthLimit_ == 0 || item.depth + 1 < depthLimit_;
+  if (answers_ == Answers::kKinds && entry.type != DT_UNKNOWN) {
+    // What the listing types is the answer; a folder is opened only to be read ahead.
+    entry.found = true;
+    entry.isDirectory = entry.type == DT_DIR;
+    if (entry.isDirectory && deeper)
+      Queue(item, position, entry.name, UniqueFd(openat(fd, entry.name.c_str(), kFlags)));
+    return;
+  }
+  if (entry.type == DT_DIR) {
+    UniqueFd child(openat(fd, entry.name.c_str(), kFlags));
+    if (child) {
+      entry.found = entry.isDirectory = true;
+      if (deeper) Queue(item, position, entry.name, std::move(child));
+      return;
+    }
+  }
+  struct statx st;
+  if (statx(fd, entry.name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) == 0) {
+    entry.found = true;
+    entry.isDirectory = S_ISDIR(st.stx_mode);
+    entry.size = entry.isDirectory ? 0 : st.stx_size;
+    // A folder the listing did not type (some file systems type nothing).
+    if (entry.isDirectory && entry.type == DT_UNKNOWN && deeper)
+      Queue(item, position, entry.name, UniqueFd(openat(fd, entry.name.c_str(), kFlags)));
+  }
+}
+
+void ReadAhead::Queue(const Item& parent, std::uint32_t position, const std::string& name,
+                      UniqueFd child) {
+  Identity id;
+  bool mountRoot = true;
+  if (!child || !Inspect(child.get(), id, mountRoot) || mountRoot) return;
+  Item item;
+  item.key = parent.key;
+  item.key.push_back(position);
+  item.path = parent.path.empty() ? name : parent.path + '/' + name;
+  item.depth = parent.depth + 1;
+  item.id = id;
+  // The item, its key held twice and the nodes of the two maps.
+  item.bytes =
+      sizeof(Item) + 2 * item.key.capacity() * sizeof(std::uint32_t) + item.path.capacity() + 128;
+  std::lock_guard lock(mutex_);
+  if (stop_ || item.key < passed_ || queued_.count(id) || pending_ + item.bytes > kMaxPending)
+    return;
+  if (open_ < descriptors_) {
+    item.fd = std::move(child);
+    ++open_;
+  }
+  pending_ += item.bytes;
+  const bool held = static_cast<bool>(item.fd);
+  try {
+    queued_[id] = item.key;
+    queue_.emplace(item.key, std::move(item));
+  } catch (const std::bad_alloc&) {
+    queued_.erase(id);
+    pending_ -= item.bytes;
+    if (held) --open_;
+    return;
+  }
+  work_.notify_one();
 }
 
 }  // namespace platform

@@ -3,7 +3,10 @@
 // the pass finds a folder's listing ready when it opens the folder. One ReadAhead serves one
 // pass: it starts when the pass first queries an entry of its root and stops, its workers
 // joined and their folders closed, when the pass closes the root. What it holds is bounded in
-// bytes and in descriptors; a folder it could not read ahead in time the pass reads itself.
+// bytes and in descriptors: a folder found while descriptors are short waits closed, by its
+// path below the root, and is opened again when its turn comes. A folder it could not read
+// ahead in time the pass reads itself. It starts with one worker, which keeps ahead of the pass
+// on a warm cache, and adds one each time the pass has waited long for a folder.
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +21,8 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "os/posix/UniqueFd.h"
 
 namespace platform {
 
@@ -42,10 +47,12 @@ struct ReadEntry {
   std::uint64_t size = 0;
 };
 
-// A folder's whole listing, read ahead. `key` is its place in the walk: the positions of the
-// entries that lead to it from the root.
+// A folder's place in the walk: the positions of the entries that lead to it from the root.
+using WalkKey = std::vector<std::uint32_t>;
+
+// A folder's whole listing, read ahead.
 struct ReadFolder {
-  std::vector<std::uint32_t> key;
+  WalkKey key;
   std::vector<ReadEntry> entries;
   std::size_t bytes = 0;
 };
@@ -58,42 +65,64 @@ std::uint64_t ListingsReadAhead();
 
 class ReadAhead {
  public:
+  // What a pass needs of each entry: its kind only (a file the listing types is not queried),
+  // or kind and size.
+  enum class Answers { kKinds, kSizes };
+
   // Starts the workers below the open folder `rootFd` (borrowed), reading folders down to
   // `depthLimit` levels below it (0: no limit). nullptr when the process has too few
   // descriptors to spare.
-  static std::unique_ptr<ReadAhead> Start(int rootFd, int depthLimit);
-  ReadAhead(int rootFd, int depthLimit, int descriptors);
+  static std::unique_ptr<ReadAhead> Start(int rootFd, int depthLimit, Answers answers);
+  ReadAhead(int rootFd, int depthLimit, Answers answers, int descriptors);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // The listing of the folder `id`, in the folder `parent`, if it was read ahead, waiting
-  // while a worker reads either; nullptr otherwise. Everything before it in the walk is
-  // dropped: the pass is past it.
+  // while a worker reads either (or reading it on the caller's thread when no worker has
+  // begun); nullptr otherwise. Everything before it in the walk is dropped: the pass is past it.
   std::unique_ptr<ReadFolder> Take(const Identity& id, const Identity& parent);
 
  private:
   struct Item {
-    std::vector<std::uint32_t> key;
-    int fd;
-    int depth;
+    WalkKey key;
+    std::string path;  // below the root, for opening it again when it waits closed
+    UniqueFd fd;       // none while it waits closed
+    int depth = 0;
     Identity id;
+    std::size_t bytes = 0;  // what it takes while queued
   };
+  using Queued = std::map<WalkKey, Item>::iterator;
+
   void Work();
+  // Takes a queued item out of the queue (the lock held).
+  Item Unqueue(Queued it);
+  // Reads a queued item (the lock released meanwhile) and files its listing for the pass.
+  void ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock);
   std::unique_ptr<ReadFolder> Read(const Item& item);
-  void DropBefore(const std::vector<std::uint32_t>& key);
+  // Answers the query of `entry`, listed at `position` in the folder `item` open as `fd`.
+  void Answer(const Item& item, int fd, std::uint32_t position, ReadEntry& entry);
+  // Queues the folder open as `child`, found at `position` in `parent`, unless it is not to
+  // be read ahead (below the depth limit, the root of a mount, over the bounds).
+  void Queue(const Item& parent, std::uint32_t position, const std::string& name, UniqueFd child);
+  void DropBefore(const WalkKey& key);
 
   const int depthLimit_;
+  const Answers answers_;
   const int descriptors_;
+  UniqueFd root_;  // a descriptor of its own, for opening waiting folders by their path
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Item> queue_;  // a heap, the earliest in the walk on top
+  std::condition_variable work_;   // to the workers: a folder queued, room made, stop
+  std::condition_variable filed_;  // to the pass: a folder read (or given up)
+  std::map<WalkKey, Item> queue_;  // the earliest in the walk first
+  std::unordered_map<Identity, WalkKey, IdentityHash> queued_;
   std::unordered_map<Identity, std::unique_ptr<ReadFolder>, IdentityHash> ready_;
-  std::map<std::vector<std::uint32_t>, Identity> readyInOrder_;
+  std::map<WalkKey, Identity> readyInOrder_;
   std::unordered_map<Identity, int, IdentityHash> reading_;
-  std::vector<std::uint32_t> passed_;  // the key of the last folder the pass took
-  std::size_t bytes_ = 0;
-  int open_ = 0;  // descriptors held in the queue and by the workers
+  WalkKey passed_;           // the key of the last folder the pass took
+  std::size_t bytes_ = 0;    // in listings ready
+  std::size_t pending_ = 0;  // in queued items
+  int open_ = 0;             // descriptors held by queued items
   bool stop_ = false;
   std::atomic<bool> stopping_{false};  // stop_, read by the workers without the lock
   std::vector<std::thread> workers_;

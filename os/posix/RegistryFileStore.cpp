@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "os/Registry.h"
+#include "os/posix/UniqueFd.h"
 
 namespace platform {
 
@@ -29,20 +30,6 @@ constexpr const char* kRoot = "HKEY_CURRENT_USER";
 [[noreturn]] void ThrowErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -76,7 +63,7 @@ enum class ReadResult { kRead, kMissing, kTooLarge };
 
 // Reads a whole regular file into `out`, unless it holds more than `limit` bytes.
 ReadResult ReadFile(const std::string& path, std::string& out, std::size_t limit) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) {
     if (errno == ENOENT) return ReadResult::kMissing;
     ThrowErrno("cannot open " + path);
@@ -189,7 +176,7 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path) {
 }
 
 void SyncFolder(const std::string& folder) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) ThrowErrno("cannot open " + folder);
   // Some file systems cannot sync a folder (EINVAL); the rename is then as safe as they allow.
   if (::fsync(fd.get()) != 0 && errno != EINVAL) ThrowErrno("cannot sync " + folder);
@@ -217,7 +204,7 @@ class FileLock {
   }  // The lock goes with the descriptor.
 
  private:
-  Fd fd_;
+  UniqueFd fd_;
 };
 
 // A key path as the program gives it ("Software\Halvardyn"), as a full path of the file.

@@ -7,10 +7,9 @@ and a minimised modal dialog comes back when the main window is activated."""
 import os
 import re
 import sys
-import tempfile
 
 from desktop import WINDOW_MANAGER, check, run_tests, wait_until
-from test_scan_road import (AQUA, BLACK, CHART_W, MainWindow, dialog_line, make_fixture,
+from test_scan_road import (AQUA, BLACK, CHART_W, dialog_line, start_in_fixture,
                             wait_line_shown)
 
 TOOLBAR_ABOUT = (33, 66)  # the About speed button's x range in the toolbar
@@ -68,10 +67,7 @@ def test_same_place_and_size_at_every_start(new_desktop, exe):
 
 def test_a_scan_seen_from_the_desktop(new_desktop, exe):
     with new_desktop() as d:
-        work = tempfile.mkdtemp(dir=d.tmp)
-        folder = make_fixture(work)
-        app = d.start([exe], cwd=work)
-        win = MainWindow(d, d.wait_window("^Ombrelith$"))
+        work, folder, app, win = start_in_fixture(d, exe)
         ox, oy = win.origin
 
         def open_dialog():

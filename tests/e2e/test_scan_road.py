@@ -141,12 +141,18 @@ def check_chart(shot, win, folder, label):
         del column
 
 
+def start_in_fixture(desktop, exe):
+    """Starts the program in a fresh working folder that holds the fixture; returns that
+    folder, the fixture's path, the process and the main window."""
+    work = tempfile.mkdtemp(dir=desktop.tmp)
+    folder = make_fixture(work)
+    app = desktop.start([exe], cwd=work)
+    return work, folder, app, MainWindow(desktop, desktop.wait_window("^Ombrelith$"))
+
+
 def test_scan_road(new_desktop, exe):
     with new_desktop() as d:
-        work = tempfile.mkdtemp(dir=d.tmp)
-        folder = make_fixture(work)
-        app = d.start([exe], cwd=work)
-        win = MainWindow(d, d.wait_window("^Ombrelith$"))
+        work, folder, app, win = start_in_fixture(d, exe)
 
         # First start: no settings, the prompt blinks "Ready" (red) and "click here" (green).
         ox, oy = win.origin

@@ -1,8 +1,8 @@
-// A file system that wraps the scan tests' FakeFileSystem and injects the faults of a plan:
-// listings that won't open or throw on opening, Next() and queries that throw, queries that
-// fail. It checks that every query names the entry just listed, and it tracks where the pass
-// stands so that an injected allocation failure can be placed. Its own work is never counted
-// as the pass's allocations.
+// A file system that wraps another (the scan tests' FakeFileSystem, or the system's own) and
+// injects the faults of a plan: listings that won't open or throw on opening, Next() and
+// queries that throw, queries that fail. It checks that every query names the entry just
+// listed, and it tracks where the pass stands so that an injected allocation failure can be
+// placed. Its own work is never counted as the pass's allocations.
 #pragma once
 
 #include <memory>
@@ -24,15 +24,7 @@ class FaultyFileSystem : public platform::FileSystem {
       : inner_(inner), plan_(plan) {}
 
   std::unique_ptr<platform::DirListing> OpenDir(const std::string& path) override {
-    UncountedScope scope;
-    Move(path, -1, Phase::kElsewhere);
-    if (plan_.openThrows.count(path)) throw std::runtime_error("injected: cannot open " + path);
-    if (plan_.openFails.count(path)) return nullptr;
-    std::unique_ptr<platform::DirListing> listing = inner_.OpenDir(path);
-    if (!listing) return nullptr;
-    Move(path, -1, Phase::kOpened);
-    ++openListings;
-    return std::make_unique<Listing>(*this, path, std::move(listing));
+    return Open(path, [&] { return inner_.OpenDir(path); });
   }
 
   // Where an allocation made now would be placed.
@@ -47,6 +39,20 @@ class FaultyFileSystem : public platform::FileSystem {
   std::vector<std::string> problems;  // misuses of the seam seen by the fake
 
  private:
+  // Opens the folder `path` with `open` unless the plan makes opening it fail.
+  template <typename Opener>
+  std::unique_ptr<platform::DirListing> Open(const std::string& path, Opener open) {
+    UncountedScope scope;
+    Move(path, -1, Phase::kElsewhere);
+    if (plan_.openThrows.count(path)) throw std::runtime_error("injected: cannot open " + path);
+    if (plan_.openFails.count(path)) return nullptr;
+    std::unique_ptr<platform::DirListing> listing = open();
+    if (!listing) return nullptr;
+    Move(path, -1, Phase::kOpened);
+    ++openListings;
+    return std::make_unique<Listing>(*this, path, std::move(listing));
+  }
+
   void Move(const std::string& folder, int position, Phase phase) {
     here_.folder = folder;
     here_.position = position;
@@ -85,6 +91,11 @@ class FaultyFileSystem : public platform::FileSystem {
     }
     bool QueryKind(const std::string& path, platform::EntryInfo& info) override {
       return Answer(path, info, true);
+    }
+    // Through the wrapped listing, so that a file system that opens sub-folders relative to
+    // their parent does so here too.
+    std::unique_ptr<platform::DirListing> OpenSubDir(const std::string& path) override {
+      return fs_.Open(path, [&] { return inner_->OpenSubDir(path); });
     }
 
    private:

@@ -94,6 +94,11 @@ class FakeFileSystem : public platform::FileSystem {
       return true;
     }
 
+    // By path, from this fake, also when a wrapper is the file system installed.
+    std::unique_ptr<platform::DirListing> OpenSubDir(const std::string& path) override {
+      return fs_.OpenDir(path);
+    }
+
    private:
     FakeFileSystem& fs_;
     std::vector<FakeEntry> entries_;

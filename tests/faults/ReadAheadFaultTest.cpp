@@ -1,0 +1,147 @@
+// The read-ahead under injected faults: both passes over random trees made on disk, through
+// the system's file system wrapped to inject faults at the seam (listings that won't open or
+// throw, Next() and queries that throw or fail, a stop at a random pump), once with the
+// read-ahead and once without. The read-ahead lies below the seam, so everything the passes
+// produce must be the same: trees, flags, sizes, counters, progress and what escaped.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FaultPlan.h"
+#include "FaultyFileSystem.h"
+#include "RandomTree.h"
+#include "os/FileSystem.h"
+#include "os/posix/ReadAhead.h"
+#include "tree/ScanHooks.h"
+#include "tree/SizeTree.h"
+
+namespace faults {
+namespace {
+
+// Makes the layout's folders and files (sizes cut to sparse files of at most 1 MiB).
+void MakeOnDisk(const Layout& layout) {
+  for (const auto& [path, entries] : layout.folders) {
+    for (const FakeEntry& entry : entries) {
+      if (entry.name == "." || entry.name == "..") continue;
+      const std::string full = path + entry.name;
+      if (entry.kind == FakeEntry::kDir) {
+        if (mkdir(full.c_str(), 0755) != 0) throw std::runtime_error("mkdir " + full);
+      } else {
+        const int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) throw std::runtime_error("create " + full);
+        const int cut = ftruncate(fd, static_cast<off_t>(entry.size % (1 << 20)));
+        close(fd);
+        if (cut != 0) throw std::runtime_error("truncate " + full);
+      }
+    }
+  }
+}
+
+void RemoveTree(const std::string& path) {
+  if (DIR* dir = opendir(path.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (e->d_type == DT_DIR)
+        RemoveTree(path + name + "/");
+      else
+        unlink((path + name).c_str());
+    }
+    closedir(dir);
+  }
+  rmdir(path.c_str());
+}
+
+void Describe(const ObjEnt& entry, std::string& text) {
+  text += entry.GetName() + " " + std::to_string(entry.GetSize()) +
+          (entry.IsAborted() ? " aborted" : "") + "\n";
+  if (entry.IsFile()) return;
+  const auto& dir = static_cast<const DirEnt&>(entry);
+  for (std::int32_t i = 0; i < dir.GetCount(); ++i) Describe(*dir.GetEntry(i), text);
+}
+
+// One pass under `plan`: what it left, in text.
+std::string Pass(const std::string& root, const FaultPlan& plan, bool sizing) {
+  FaultyFileSystem faulty(platform::SystemFileSystem(), plan);
+  platform::SetFileSystem(&faulty);
+  long pumps = 0;
+  SetPumpHook([&] {
+    if (++pumps == plan.stopAtPump) StopRequested = 1;
+  });
+  std::string text;
+  SetProgressHook([&](std::int32_t percent) { text += std::to_string(percent) + " "; });
+  StopRequested = 0;
+  auto tree = std::make_unique<DirEnt>(root);
+  try {
+    if (sizing)
+      tree->Scan(0);
+    else
+      tree->CountEntries(0);
+  } catch (const std::exception& e) {
+    text += std::string("escaped: ") + e.what() + "\n";
+  }
+  platform::SetFileSystem(nullptr);
+  SetPumpHook(nullptr);
+  SetProgressHook(nullptr);
+  text += "\npumps " + std::to_string(pumps) + " stop " + std::to_string(StopRequested) +
+          " counted " + std::to_string(EntriesCounted) + " scanned " +
+          std::to_string(EntriesScanned) + " open " + std::to_string(faulty.openListings) + "\n";
+  for (const std::string& problem : faulty.problems) text += problem + "\n";
+  Describe(*tree, text);
+  StopRequested = 0;
+  return text;
+}
+
+// The program's sequence: count, then size, both under their plans.
+std::string CountThenSize(const std::string& root, const FaultPlan& countPlan,
+                          const FaultPlan& sizePlan) {
+  EntriesCounted = EntriesScanned = 0;
+  std::string text = Pass(root, countPlan, false);
+  return text + "--\n" + Pass(root, sizePlan, true);
+}
+
+TEST(ReadAheadUnderFaults, ThePassesGiveTheSameWithAndWithout) {
+  char base[] = "/tmp/ombrelith-faults-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  const std::uint64_t servedBefore = platform::ListingsReadAhead();
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937_64 rng(seed);
+    TreeShape shape;
+    shape.maxDepth = 2 + static_cast<int>(rng() % 5);
+    shape.maxEntries = 2 + static_cast<int>(rng() % 12);
+    shape.withFaults = false;  // a real disk's faults are the plan's
+    const std::string root = std::string(base) + "/t" + std::to_string(seed) + "/";
+    ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+    const Layout layout = RandomLayout(rng, root, shape);
+    MakeOnDisk(layout);
+
+    platform::SetReadAhead(false);
+    long pumps = 0;
+    SetPumpHook([&] { ++pumps; });
+    DirEnt(root).Scan(0);
+    SetPumpHook(nullptr);
+    const FaultPlan countPlan = RandomPlan(rng, layout, {pumps, 0});
+    const FaultPlan sizePlan = RandomPlan(rng, layout, {pumps, 0});
+
+    const std::string without = CountThenSize(root, countPlan, sizePlan);
+    platform::SetReadAhead(true);
+    const std::string with = CountThenSize(root, countPlan, sizePlan);
+    EXPECT_EQ(with, without) << "seed " << seed << "\n  counting plan:" << countPlan.Describe()
+                             << "\n  sizing plan:" << sizePlan.Describe();
+    RemoveTree(root);
+  }
+  platform::SetReadAhead(true);
+  EXPECT_GT(platform::ListingsReadAhead(), servedBefore) << "nothing was read ahead";
+  RemoveTree(std::string(base) + "/");
+}
+
+}  // namespace
+}  // namespace faults
