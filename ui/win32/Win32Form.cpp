@@ -63,9 +63,21 @@ Win32FormPeer::~Win32FormPeer() {
 void Win32FormPeer::BringModalForward() {
   Win32FormPeer* modal = ModalForm();
   if (!modal || modal == this) return;
-  ::SetForegroundWindow(modal->Hwnd());
-  ::SetActiveWindow(modal->Hwnd());
-  FLASHWINFO flash{sizeof flash, modal->Hwnd(), FLASHW_CAPTION, 2, 0};
+  HWND dialog = modal->Hwnd();
+  ::SetForegroundWindow(dialog);
+  ::SetActiveWindow(dialog);
+  // The system may hold the modal form for the active, topmost one while the display shows
+  // this window above it and gives it the keys (under Wine, another X client can restack and
+  // focus windows); then neither call above changes anything. Making the form topmost and
+  // back restacks it, and setting the keyboard focus again hands the display's focus back.
+  ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!modal->style_.StayOnTop)
+    ::SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (HWND focus = ::GetFocus(); focus && (focus == dialog || ::IsChild(dialog, focus))) {
+    ::SetFocus(nullptr);
+    ::SetFocus(focus);
+  }
+  FLASHWINFO flash{sizeof flash, dialog, FLASHW_CAPTION, 2, 0};
   ::FlashWindowEx(&flash);
 }
 
