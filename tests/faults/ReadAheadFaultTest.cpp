@@ -3,7 +3,6 @@
 // throw, Next() and queries that throw or fail, a stop at a random pump), once with the
 // read-ahead and once without. The read-ahead lies below the seam, so everything the passes
 // produce must be the same: trees, flags, sizes, counters, progress and what escaped.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "FaultPlan.h"
 #include "FaultyFileSystem.h"
 #include "RandomTree.h"
+#include "RemoveTree.h"
 #include "os/FileSystem.h"
 #include "os/posix/ReadAhead.h"
 #include "tree/ScanHooks.h"
@@ -43,21 +43,6 @@ void MakeOnDisk(const Layout& layout) {
       }
     }
   }
-}
-
-void RemoveTree(const std::string& path) {
-  if (DIR* dir = opendir(path.c_str())) {
-    while (const dirent* e = readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      if (e->d_type == DT_DIR)
-        RemoveTree(path + name + "/");
-      else
-        unlink((path + name).c_str());
-    }
-    closedir(dir);
-  }
-  rmdir(path.c_str());
 }
 
 void Describe(const ObjEnt& entry, std::string& text) {
