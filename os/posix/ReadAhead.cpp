@@ -11,6 +11,8 @@
 // begun, it reads it itself the same way, so that what lies below is still read ahead.
 #include "os/posix/ReadAhead.h"
 
+#include "os/posix/DirReader.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -24,8 +26,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 
@@ -72,9 +76,15 @@ UniqueFd OpenBelow(int root, const std::string& path) {
   return UniqueFd(static_cast<int>(syscall(SYS_openat2, root, path.c_str(), &how, sizeof how)));
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
+// Whether this thread has read from the disk since it last asked: a long read that had to is
+// waiting for the disk, which serves more readers at once; a long one that did not is only
+// a large folder, or a thread the processors were busy with.
+bool ReadFromDisk() {
+  thread_local long blocksRead = 0;
+  rusage usage;
+  if (getrusage(RUSAGE_THREAD, &usage) != 0) return false;
+  return std::exchange(blocksRead, usage.ru_inblock) != usage.ru_inblock;
+}
 
 }  // namespace
 
@@ -131,6 +141,7 @@ ReadAhead::~ReadAhead() {
   work_.notify_all();
   filed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
+    fprintf(stderr, "workers=%zu served=%lu\n", workers_.size(), (unsigned long)served.load());
 }
 
 std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& parent) {
@@ -142,9 +153,11 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
   // in the walk: what comes before it is passed by, and rather than wait for a worker to come
   // free the pass reads it now. While the workers are held by the byte limit the pass reads
   // what it meets itself.
+  // While a worker reads the folder, the pass reads the next one queued rather than sleep.
   auto waited = Clock::duration::zero();
   auto wait = [&](const Identity& folder) {
     auto ready = [&] { return stop_ || bytes_ >= kMaxBytes || settled(folder); };
+    while (!ready() && !queue_.empty()) ReadAndFile(queue_.begin(), lock);
     if (ready()) return;
     const Clock::time_point start = Clock::now();
     filed_.wait(lock, ready);
@@ -157,7 +170,11 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
     ReadAndFile(queue_.find(passed_), lock);
   }
   wait(id);
-  if (waited > kLongWait && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
+  if ((waited > kLongWait || slow_) && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
+      fprintf(stderr, "grow waited=%ld slow=%d\n",
+              (long)std::chrono::duration_cast<std::chrono::microseconds>(waited).count(),
+              (int)slow_);
+    slow_ = false;
     try {
       workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -217,6 +234,7 @@ void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
   Item item = Unqueue(it);
   ++reading_[item.id];
   lock.unlock();
+  const Clock::time_point start = Clock::now();
   std::unique_ptr<ReadFolder> folder;
   try {
     folder = Read(item);
@@ -224,7 +242,9 @@ void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
     // Out of memory or threads: the pass reads this folder itself and meets it there.
   }
   item.fd.reset();
+  const bool slow = Clock::now() - start > kLongWait && ReadFromDisk();
   lock.lock();
+  if (slow) slow_ = true;
   if (--reading_[item.id] == 0) reading_.erase(item.id);
   if (folder && !stop_ && !(item.key < passed_) && !item.key.empty() &&
       ready_.count(item.id) == 0) {
@@ -250,68 +270,74 @@ std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item) {
     if (!reopened || !Inspect(reopened.get(), id, mountRoot) || !(id == item.id)) return nullptr;
     fd = reopened.get();
   }
-  std::unique_ptr<DIR, DirCloser> dir(fdopendir(dup(fd)));
-  if (!dir) return nullptr;
+  DirReader reader(fd);
   auto folder = std::make_unique<ReadFolder>();
   folder->key = item.key;
   std::uint32_t position = 0;
-  errno = 0;
-  while (const dirent* e = readdir(dir.get())) {
-    // The pass has ended: join at once. A huge folder is left to the pass, which pumps
-    // messages while it reads.
-    if (stopping_ || folder->bytes > kMaxFolderBytes) return nullptr;
-    ReadEntry entry;
-    entry.name = e->d_name;
-    entry.type = e->d_type;
-    if (!IsDots(e->d_name)) Answer(item, fd, position, entry);
-    folder->bytes += sizeof(ReadEntry) + entry.name.capacity();
-    folder->entries.push_back(std::move(entry));
-    ++position;
-    errno = 0;
+  const char* name;
+  unsigned char type;
+  try {
+    while (reader.Read(name, type)) {
+      // The pass has ended: join at once. A huge folder is left to the pass, which pumps
+      // messages while it reads.
+      if (stopping_ ||
+          folder->names.size() + folder->entries.size() * sizeof(ReadEntry) > kMaxFolderBytes)
+        return nullptr;
+      ReadEntry& entry = folder->entries.emplace_back();
+      entry.name = static_cast<std::uint32_t>(folder->names.size());
+      entry.type = type;
+      folder->names.append(name, std::strlen(name) + 1);
+      if (!IsDots(name)) Answer(item, fd, position, name, entry);
+      ++position;
+    }
+  } catch (const std::system_error&) {
+    return nullptr;  // the pass reads it itself and meets the error there
   }
-  if (errno != 0) return nullptr;  // the pass reads it itself and meets the error there
-  folder->bytes += folder->key.size() * sizeof(std::uint32_t);
+  folder->bytes = sizeof(ReadFolder) + folder->names.capacity() +
+                  folder->entries.capacity() * sizeof(ReadEntry) +
+                  folder->key.capacity() * sizeof(std::uint32_t);
   return folder;
 }
 
-void ReadAhead::Answer(const Item& item, int fd, std::uint32_t position, ReadEntry& entry) {
+void ReadAhead::Answer(const Item& item, int fd, std::uint32_t position, const char* name,
+                       ReadEntry& entry) {
   const bool deeper = depthLimit_ == 0 || item.depth + 1 < depthLimit_;
   if (answers_ == Answers::kKinds && entry.type != DT_UNKNOWN) {
     // What the listing types is the answer; a folder is opened only to be read ahead.
     entry.found = true;
     entry.isDirectory = entry.type == DT_DIR;
     if (entry.isDirectory && deeper)
-      Queue(item, position, entry.name, UniqueFd(openat(fd, entry.name.c_str(), kFlags)));
+      Queue(item, position, name, UniqueFd(openat(fd, name, kFlags)), entry);
     return;
   }
   if (entry.type == DT_DIR) {
-    UniqueFd child(openat(fd, entry.name.c_str(), kFlags));
+    UniqueFd child(openat(fd, name, kFlags));
     if (child) {
       entry.found = entry.isDirectory = true;
-      if (deeper) Queue(item, position, entry.name, std::move(child));
+      if (deeper) Queue(item, position, name, std::move(child), entry);
       return;
     }
   }
   struct statx st;
-  if (statx(fd, entry.name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) == 0) {
+  if (statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) == 0) {
     entry.found = true;
     entry.isDirectory = S_ISDIR(st.stx_mode);
     entry.size = entry.isDirectory ? 0 : st.stx_size;
     // A folder the listing did not type (some file systems type nothing).
     if (entry.isDirectory && entry.type == DT_UNKNOWN && deeper)
-      Queue(item, position, entry.name, UniqueFd(openat(fd, entry.name.c_str(), kFlags)));
+      Queue(item, position, name, UniqueFd(openat(fd, name, kFlags)), entry);
   }
 }
 
-void ReadAhead::Queue(const Item& parent, std::uint32_t position, const std::string& name,
-                      UniqueFd child) {
+void ReadAhead::Queue(const Item& parent, std::uint32_t position, const char* name, UniqueFd child,
+                      ReadEntry& entry) {
   Identity id;
   bool mountRoot = true;
   if (!child || !Inspect(child.get(), id, mountRoot) || mountRoot) return;
   Item item;
   item.key = parent.key;
   item.key.push_back(position);
-  item.path = parent.path.empty() ? name : parent.path + '/' + name;
+  item.path = parent.path.empty() ? std::string(name) : parent.path + '/' + name;
   item.depth = parent.depth + 1;
   item.id = id;
   // The item, its key held twice and the nodes of the two maps.
@@ -335,6 +361,8 @@ void ReadAhead::Queue(const Item& parent, std::uint32_t position, const std::str
     if (held) --open_;
     return;
   }
+  entry.queued = true;
+  entry.folder = id;
   work_.notify_one();
 }
 

@@ -40,11 +40,13 @@ struct IdentityHash {
 
 // One listed entry with the answer its query gave.
 struct ReadEntry {
-  std::string name;
+  std::uint32_t name = 0;  // where its name starts in the folder's names
   unsigned char type = 0;  // the listing's directory type
   bool found = false;      // the query succeeded
   bool isDirectory = false;
+  bool queued = false;  // a folder queued to be read ahead in turn, as `folder`
   std::uint64_t size = 0;
+  Identity folder;
 };
 
 // A folder's place in the walk: the positions of the entries that lead to it from the root.
@@ -53,8 +55,11 @@ using WalkKey = std::vector<std::uint32_t>;
 // A folder's whole listing, read ahead.
 struct ReadFolder {
   WalkKey key;
+  std::string names;  // each entry's name, ending in a NUL
   std::vector<ReadEntry> entries;
   std::size_t bytes = 0;
+
+  const char* NameOf(const ReadEntry& entry) const { return names.data() + entry.name; }
 };
 
 // Turns the read-ahead on or off for the passes that start afterwards (on by default).
@@ -101,10 +106,12 @@ class ReadAhead {
   void ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock);
   std::unique_ptr<ReadFolder> Read(const Item& item);
   // Answers the query of `entry`, listed at `position` in the folder `item` open as `fd`.
-  void Answer(const Item& item, int fd, std::uint32_t position, ReadEntry& entry);
+  void Answer(const Item& item, int fd, std::uint32_t position, const char* name, ReadEntry& entry);
   // Queues the folder open as `child`, found at `position` in `parent`, unless it is not to
-  // be read ahead (below the depth limit, the root of a mount, over the bounds).
-  void Queue(const Item& parent, std::uint32_t position, const std::string& name, UniqueFd child);
+  // be read ahead (below the depth limit, the root of a mount, over the bounds); notes in
+  // `entry` that it did.
+  void Queue(const Item& parent, std::uint32_t position, const char* name, UniqueFd child,
+             ReadEntry& entry);
   void DropBefore(const WalkKey& key);
 
   const int depthLimit_;
@@ -124,6 +131,7 @@ class ReadAhead {
   std::size_t pending_ = 0;  // in queued items
   int open_ = 0;             // descriptors held by queued items
   bool stop_ = false;
+  bool slow_ = false;  // a folder was read at the disk's pace: one more worker would help
   std::atomic<bool> stopping_{false};  // stop_, read by the workers without the lock
   std::vector<std::thread> workers_;
 };

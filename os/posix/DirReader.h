@@ -1,0 +1,78 @@
+// Reads a folder's entries from its open descriptor, one at a time: with getdents64 into a
+// buffer of its own on Linux (no second descriptor, no stat of the folder), with readdir on a
+// duplicate elsewhere. Used by the listings the passes read and by the read-ahead's workers.
+#pragma once
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <memory>
+#include <system_error>
+
+namespace platform {
+
+class DirReader {
+ public:
+  // Borrows `fd`, which must stay open while the reader is used.
+  explicit DirReader(int fd) : fd_(fd) {
+#ifndef __linux__
+    dir_ = fdopendir(dup(fd));
+    if (!dir_) throw std::system_error(errno, std::generic_category(), "fdopendir");
+#endif
+  }
+  ~DirReader() {
+#ifndef __linux__
+    closedir(dir_);
+#endif
+  }
+  DirReader(const DirReader&) = delete;
+  DirReader& operator=(const DirReader&) = delete;
+
+  // The next entry (name and directory type), or false at the end. Throws when reading fails.
+  bool Read(const char*& name, unsigned char& type) {
+#ifdef __linux__
+    if (pos_ >= end_) {
+      if (done_) return false;
+      if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::max_align_t[]>(kBufferWords);
+      const ssize_t n = getdents64(fd_, buffer_.get(), kBufferWords * sizeof(std::max_align_t));
+      if (n < 0) throw std::system_error(errno, std::generic_category(), "getdents64");
+      if (n == 0) {
+        done_ = true;
+        buffer_.reset();
+        return false;
+      }
+      pos_ = 0;
+      end_ = static_cast<std::size_t>(n);
+    }
+    const auto* e =
+        reinterpret_cast<const dirent64*>(reinterpret_cast<char*>(buffer_.get()) + pos_);
+    pos_ += e->d_reclen;
+#else
+    errno = 0;
+    const dirent* e = readdir(dir_);
+    if (!e) {
+      if (errno != 0) throw std::system_error(errno, std::generic_category(), "readdir");
+      return false;
+    }
+#endif
+    name = e->d_name;
+    type = e->d_type;
+    return true;
+  }
+
+ private:
+  int fd_;
+#ifdef __linux__
+  static constexpr std::size_t kBufferWords = 32768 / sizeof(std::max_align_t);
+  std::unique_ptr<std::max_align_t[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool done_ = false;
+#else
+  DIR* dir_ = nullptr;
+#endif
+};
+
+}  // namespace platform
