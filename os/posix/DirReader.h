@@ -1,6 +1,7 @@
 // Reads a folder's entries from its open descriptor, one at a time: with getdents64 into a
-// buffer of its own on Linux (no second descriptor, no stat of the folder), with readdir on a
-// duplicate elsewhere. Used by the listings the passes read and by the read-ahead's workers.
+// buffer held in the reader itself on Linux (no second descriptor, no stat of the folder, no
+// allocation: a worker keeps its reader on its stack), with readdir on a duplicate elsewhere.
+// Used by the listings the passes read and by the read-ahead's workers.
 #pragma once
 
 #include <dirent.h>
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <memory>
 #include <system_error>
 
 namespace platform {
@@ -35,19 +35,16 @@ class DirReader {
 #ifdef __linux__
     if (pos_ >= end_) {
       if (done_) return false;
-      if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::max_align_t[]>(kBufferWords);
-      const ssize_t n = getdents64(fd_, buffer_.get(), kBufferWords * sizeof(std::max_align_t));
+      const ssize_t n = getdents64(fd_, buffer_, sizeof buffer_);
       if (n < 0) throw std::system_error(errno, std::generic_category(), "getdents64");
       if (n == 0) {
         done_ = true;
-        buffer_.reset();
         return false;
       }
       pos_ = 0;
       end_ = static_cast<std::size_t>(n);
     }
-    const auto* e =
-        reinterpret_cast<const dirent64*>(reinterpret_cast<char*>(buffer_.get()) + pos_);
+    const auto* e = reinterpret_cast<const dirent64*>(buffer_ + pos_);
     pos_ += e->d_reclen;
 #else
     errno = 0;
@@ -65,8 +62,7 @@ class DirReader {
  private:
   int fd_;
 #ifdef __linux__
-  static constexpr std::size_t kBufferWords = 32768 / sizeof(std::max_align_t);
-  std::unique_ptr<std::max_align_t[]> buffer_;
+  alignas(dirent64) char buffer_[32768];
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool done_ = false;

@@ -146,7 +146,9 @@ class PosixListing final : public DirListing {
       return last_;
     }
     if (reader_) {
-      if (!reader_->Read(last_, lastType_)) last_ = nullptr;
+      if (reader_->Read(last_, lastType_)) return last_;
+      reader_.reset();  // its buffer is large; the listing may stay open a long while
+      last_ = nullptr;
       return last_;
     }
     if (restPos_ >= rest_.size()) {

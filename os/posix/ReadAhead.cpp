@@ -41,7 +41,7 @@ namespace {
 constexpr int kFirstWorkers = 1;
 constexpr int kWorkers = 8;
 constexpr std::chrono::microseconds kLongWait{2000};
-constexpr int kMaxDescriptors = 32;
+constexpr int kMaxDescriptors = 512;
 constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the pass
 constexpr std::size_t kMaxFolderBytes = 1 << 20;  // one listing larger is left to the pass
 constexpr std::size_t kMaxPending = 2 << 20;      // in folders queued
@@ -122,6 +122,7 @@ ReadAhead::ReadAhead(int rootFd, int depthLimit, Answers answers, int descriptor
   item.fd.reset(openat(rootFd, ".", kFlags));
   bool mountRoot;
   if (!root_ || !item.fd || !Inspect(item.fd.get(), item.id, mountRoot)) return;
+  ReadFromDisk();  // on the pass's thread: only what it reads from now on counts
   open_ = 1;
   queued_[item.id] = item.key;
   queue_.emplace(item.key, std::move(item));
@@ -141,7 +142,6 @@ ReadAhead::~ReadAhead() {
   work_.notify_all();
   filed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
-    fprintf(stderr, "workers=%zu served=%lu\n", workers_.size(), (unsigned long)served.load());
 }
 
 std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& parent) {
@@ -171,9 +171,6 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
   }
   wait(id);
   if ((waited > kLongWait || slow_) && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
-      fprintf(stderr, "grow waited=%ld slow=%d\n",
-              (long)std::chrono::duration_cast<std::chrono::microseconds>(waited).count(),
-              (int)slow_);
     slow_ = false;
     try {
       workers_.emplace_back([this] { Work(); });
