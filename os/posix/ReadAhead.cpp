@@ -41,7 +41,9 @@ namespace {
 constexpr int kFirstWorkers = 1;
 constexpr int kWorkers = 8;
 constexpr std::chrono::microseconds kLongWait{2000};
-constexpr int kMaxDescriptors = 512;
+constexpr int kMaxDescriptors = 32;
+constexpr std::size_t kFoundBatch = 16;
+constexpr int kSpins = 200;
 constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the pass
 constexpr std::size_t kMaxFolderBytes = 1 << 20;  // one listing larger is left to the pass
 constexpr std::size_t kMaxPending = 2 << 20;      // in folders queued
@@ -145,7 +147,8 @@ ReadAhead::~ReadAhead() {
 }
 
 std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& parent) {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  Acquire(lock);
   auto settled = [&](const Identity& folder) {
     return reading_.count(folder) == 0 && queued_.count(folder) == 0;
   };
@@ -227,20 +230,34 @@ void ReadAhead::Work() {
   }
 }
 
+void ReadAhead::Acquire(std::unique_lock<std::mutex>& lock) {
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (lock.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  lock.lock();
+}
+
 void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
   Item item = Unqueue(it);
   ++reading_[item.id];
   lock.unlock();
   const Clock::time_point start = Clock::now();
   std::unique_ptr<ReadFolder> folder;
+  Found found;
   try {
-    folder = Read(item);
+    folder = Read(item, found);
   } catch (const std::exception&) {
     // Out of memory or threads: the pass reads this folder itself and meets it there.
+    folder.reset();
   }
   item.fd.reset();
+  if (!folder) Drop(found);
   const bool slow = Clock::now() - start > kLongWait && ReadFromDisk();
-  lock.lock();
+  Acquire(lock);
+  if (folder) Queue(found, *folder);
   if (slow) slow_ = true;
   if (--reading_[item.id] == 0) reading_.erase(item.id);
   if (folder && !stop_ && !(item.key < passed_) && !item.key.empty() &&
@@ -257,7 +274,7 @@ void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
   filed_.notify_one();
 }
 
-std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item) {
+std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item, Found& found) {
   UniqueFd reopened;
   int fd = item.fd.get();
   if (fd < 0) {
@@ -284,8 +301,14 @@ std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item) {
       entry.name = static_cast<std::uint32_t>(folder->names.size());
       entry.type = type;
       folder->names.append(name, std::strlen(name) + 1);
-      if (!IsDots(name)) Answer(item, fd, position, name, entry);
+      if (!IsDots(name)) Answer(item, fd, position, name, entry, found);
       ++position;
+      // A large folder hands on what it found so far, for other workers to read meanwhile.
+      if (found.size() >= kFoundBatch) {
+        std::unique_lock lock(mutex_, std::defer_lock);
+        Acquire(lock);
+        Queue(found, *folder);
+      }
     }
   } catch (const std::system_error&) {
     return nullptr;  // the pass reads it itself and meets the error there
@@ -297,21 +320,21 @@ std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item) {
 }
 
 void ReadAhead::Answer(const Item& item, int fd, std::uint32_t position, const char* name,
-                       ReadEntry& entry) {
+                       ReadEntry& entry, Found& found) {
   const bool deeper = depthLimit_ == 0 || item.depth + 1 < depthLimit_;
   if (answers_ == Answers::kKinds && entry.type != DT_UNKNOWN) {
     // What the listing types is the answer; a folder is opened only to be read ahead.
     entry.found = true;
     entry.isDirectory = entry.type == DT_DIR;
     if (entry.isDirectory && deeper)
-      Queue(item, position, name, UniqueFd(openat(fd, name, kFlags)), entry);
+      Find(item, position, name, UniqueFd(openat(fd, name, kFlags)), found);
     return;
   }
   if (entry.type == DT_DIR) {
     UniqueFd child(openat(fd, name, kFlags));
     if (child) {
       entry.found = entry.isDirectory = true;
-      if (deeper) Queue(item, position, name, std::move(child), entry);
+      if (deeper) Find(item, position, name, std::move(child), found);
       return;
     }
   }
@@ -322,16 +345,17 @@ void ReadAhead::Answer(const Item& item, int fd, std::uint32_t position, const c
     entry.size = entry.isDirectory ? 0 : st.stx_size;
     // A folder the listing did not type (some file systems type nothing).
     if (entry.isDirectory && entry.type == DT_UNKNOWN && deeper)
-      Queue(item, position, name, UniqueFd(openat(fd, name, kFlags)), entry);
+      Find(item, position, name, UniqueFd(openat(fd, name, kFlags)), found);
   }
 }
 
-void ReadAhead::Queue(const Item& parent, std::uint32_t position, const char* name, UniqueFd child,
-                      ReadEntry& entry) {
+void ReadAhead::Find(const Item& parent, std::uint32_t position, const char* name, UniqueFd child,
+                     Found& found) {
   Identity id;
   bool mountRoot = true;
   if (!child || !Inspect(child.get(), id, mountRoot) || mountRoot) return;
-  Item item;
+  Item& item = found.emplace_back();
+  item.key.reserve(parent.key.size() + 1);
   item.key = parent.key;
   item.key.push_back(position);
   item.path = parent.path.empty() ? std::string(name) : parent.path + '/' + name;
@@ -340,27 +364,45 @@ void ReadAhead::Queue(const Item& parent, std::uint32_t position, const char* na
   // The item, its key held twice and the nodes of the two maps.
   item.bytes =
       sizeof(Item) + 2 * item.key.capacity() * sizeof(std::uint32_t) + item.path.capacity() + 128;
-  std::lock_guard lock(mutex_);
-  if (stop_ || item.key < passed_ || queued_.count(id) || pending_ + item.bytes > kMaxPending)
-    return;
-  if (open_ < descriptors_) {
+  // With no descriptor to spare it waits closed.
+  if (open_.fetch_add(1) < descriptors_)
     item.fd = std::move(child);
-    ++open_;
+  else
+    --open_;
+}
+
+void ReadAhead::Queue(Found& found, ReadFolder& folder) {
+  bool any = false;
+  for (Item& item : found) {
+    const Identity id = item.id;
+    const std::uint32_t position = item.key.back();
+    if (stop_ || item.key < passed_ || queued_.count(id) || pending_ + item.bytes > kMaxPending)
+      continue;
+    try {
+      queued_[id] = item.key;
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
+    const std::size_t bytes = item.bytes;
+    try {
+      queue_.emplace(item.key, std::move(item));
+    } catch (const std::bad_alloc&) {
+      queued_.erase(id);
+      continue;
+    }
+    pending_ += bytes;
+    folder.entries[position].queued = true;
+    folder.entries[position].folder = id;
+    any = true;
   }
-  pending_ += item.bytes;
-  const bool held = static_cast<bool>(item.fd);
-  try {
-    queued_[id] = item.key;
-    queue_.emplace(item.key, std::move(item));
-  } catch (const std::bad_alloc&) {
-    queued_.erase(id);
-    pending_ -= item.bytes;
-    if (held) --open_;
-    return;
-  }
-  entry.queued = true;
-  entry.folder = id;
-  work_.notify_one();
+  Drop(found);
+  if (any) work_.notify_all();
+}
+
+void ReadAhead::Drop(Found& found) {
+  for (Item& item : found)
+    if (item.fd) --open_;
+  found.clear();
 }
 
 }  // namespace platform

@@ -99,19 +99,30 @@ class ReadAhead {
   };
   using Queued = std::map<WalkKey, Item>::iterator;
 
+  // The sub-folders a worker found in the folder it reads, to be queued together.
+  using Found = std::vector<Item>;
+
   void Work();
+  // Takes the lock, spinning a little first: it is held only for a few map operations, and
+  // sleeping on it costs the sleeper and the waker a context switch each.
+  void Acquire(std::unique_lock<std::mutex>& lock);
   // Takes a queued item out of the queue (the lock held).
   Item Unqueue(Queued it);
   // Reads a queued item (the lock released meanwhile) and files its listing for the pass.
   void ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock);
-  std::unique_ptr<ReadFolder> Read(const Item& item);
+  std::unique_ptr<ReadFolder> Read(const Item& item, Found& found);
   // Answers the query of `entry`, listed at `position` in the folder `item` open as `fd`.
-  void Answer(const Item& item, int fd, std::uint32_t position, const char* name, ReadEntry& entry);
-  // Queues the folder open as `child`, found at `position` in `parent`, unless it is not to
-  // be read ahead (below the depth limit, the root of a mount, over the bounds); notes in
-  // `entry` that it did.
-  void Queue(const Item& parent, std::uint32_t position, const char* name, UniqueFd child,
-             ReadEntry& entry);
+  void Answer(const Item& item, int fd, std::uint32_t position, const char* name, ReadEntry& entry,
+              Found& found);
+  // Adds the folder open as `child`, found at `position` in `parent`, to `found`, unless it
+  // is not to be read ahead (below the depth limit, the root of a mount).
+  void Find(const Item& parent, std::uint32_t position, const char* name, UniqueFd child,
+            Found& found);
+  // Queues what was found in `folder` (the lock held) within the bounds, and notes in each
+  // folder's entry that it was queued.
+  void Queue(Found& found, ReadFolder& folder);
+  // Forgets what was found and not queued.
+  void Drop(Found& found);
   void DropBefore(const WalkKey& key);
 
   const int depthLimit_;
@@ -129,7 +140,9 @@ class ReadAhead {
   WalkKey passed_;           // the key of the last folder the pass took
   std::size_t bytes_ = 0;    // in listings ready
   std::size_t pending_ = 0;  // in queued items
-  int open_ = 0;             // descriptors held by queued items
+  // Descriptors held by queued items and by those found and not yet queued: a worker takes
+  // one for a folder it found only while there are some to spare.
+  std::atomic<int> open_{0};
   bool stop_ = false;
   bool slow_ = false;  // a folder was read at the disk's pace: one more worker would help
   std::atomic<bool> stopping_{false};  // stop_, read by the workers without the lock
