@@ -30,6 +30,15 @@ class DirReader {
   DirReader(const DirReader&) = delete;
   DirReader& operator=(const DirReader&) = delete;
 
+  // How many bytes of entries the last read of the folder brought (0 elsewhere than on Linux).
+  std::size_t Buffered() const {
+#ifdef __linux__
+    return end_;
+#else
+    return 0;
+#endif
+  }
+
   // The next entry (name and directory type), or false at the end. Throws when reading fails.
   bool Read(const char*& name, unsigned char& type) {
 #ifdef __linux__

@@ -246,7 +246,7 @@ void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   const Clock::time_point start = Clock::now();
   std::unique_ptr<ReadFolder> folder;
-  Found found;
+  thread_local Found found;  // kept, with its room, from folder to folder
   try {
     folder = Read(item, found);
   } catch (const std::exception&) {
@@ -297,6 +297,11 @@ std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item, Found& found) {
       if (stopping_ ||
           folder->names.size() + folder->entries.size() * sizeof(ReadEntry) > kMaxFolderBytes)
         return nullptr;
+      if (position == 0) {
+        // Room for what the first read brought, guessed from its size in bytes.
+        folder->entries.reserve(reader.Buffered() / 24);
+        folder->names.reserve(reader.Buffered() / 2);
+      }
       ReadEntry& entry = folder->entries.emplace_back();
       entry.name = static_cast<std::uint32_t>(folder->names.size());
       entry.type = type;
@@ -358,7 +363,11 @@ void ReadAhead::Find(const Item& parent, std::uint32_t position, const char* nam
   item.key.reserve(parent.key.size() + 1);
   item.key = parent.key;
   item.key.push_back(position);
-  item.path = parent.path.empty() ? std::string(name) : parent.path + '/' + name;
+  const std::size_t length = std::strlen(name);
+  item.path.reserve(parent.path.size() + 1 + length);
+  item.path = parent.path;
+  if (!item.path.empty()) item.path.push_back('/');
+  item.path.append(name, length);
   item.depth = parent.depth + 1;
   item.id = id;
   // The item, its key held twice and the nodes of the two maps.
