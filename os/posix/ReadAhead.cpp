@@ -43,7 +43,7 @@ constexpr int kWorkers = 8;
 constexpr std::chrono::microseconds kLongWait{2000};
 constexpr int kMaxDescriptors = 32;
 constexpr std::size_t kFoundBatch = 16;
-constexpr int kSpins = 200;
+constexpr int kSpins = 40;
 constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the pass
 constexpr std::size_t kMaxFolderBytes = 2 << 20;  // one listing larger is left to the pass
 constexpr std::size_t kMaxPending = 2 << 20;      // in folders queued
