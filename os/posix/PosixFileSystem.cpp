@@ -130,6 +130,7 @@ class PosixListing final : public DirListing {
       if (outer_->fd_ < 0 && !outer_->served_) outer_->Reopen(fd_);
     }
     if (fd_ >= 0) close(fd_);
+    if (served_ && chain_->readAhead) chain_->readAhead->Recycle(std::move(served_));
   }
   PosixListing(const PosixListing&) = delete;
   PosixListing& operator=(const PosixListing&) = delete;

@@ -44,6 +44,9 @@ constexpr std::chrono::microseconds kLongWait{2000};
 constexpr int kMaxDescriptors = 32;
 constexpr std::size_t kFoundBatch = 16;
 constexpr int kSpins = 40;
+// Listings given back for reuse: how many, and how large each may be.
+constexpr std::size_t kSpareFolders = 16;
+constexpr std::size_t kSpareBytes = 16 << 10;
 constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the pass
 constexpr std::size_t kMaxFolderBytes = 2 << 20;  // one listing larger is left to the pass
 constexpr std::size_t kMaxPending = 2 << 20;      // in folders queued
@@ -119,6 +122,8 @@ std::unique_ptr<ReadAhead> ReadAhead::Start(int rootFd, int depthLimit, Answers 
 
 ReadAhead::ReadAhead(int rootFd, int depthLimit, Answers answers, int descriptors)
     : depthLimit_(depthLimit), answers_(answers), descriptors_(descriptors) {
+  returned_.reserve(kSpareFolders);
+  spare_.reserve(kSpareFolders);
   root_.reset(openat(rootFd, ".", kFlags));
   Item item;
   item.fd.reset(openat(rootFd, ".", kFlags));
@@ -149,6 +154,10 @@ ReadAhead::~ReadAhead() {
 std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& parent) {
   std::unique_lock lock(mutex_, std::defer_lock);
   Acquire(lock);
+  while (!returned_.empty()) {
+    if (spare_.size() < kSpareFolders) spare_.push_back(std::move(returned_.back()));
+    returned_.pop_back();
+  }
   auto settled = [&](const Identity& folder) {
     return reading_.count(folder) == 0 && queued_.count(folder) == 0;
   };
@@ -198,6 +207,15 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
   return folder;
 }
 
+void ReadAhead::Recycle(std::unique_ptr<ReadFolder> folder) {
+  if (returned_.size() >= kSpareFolders ||
+      folder->names.capacity() + folder->entries.capacity() * sizeof(ReadEntry) > kSpareBytes)
+    return;
+  folder->names.clear();
+  folder->entries.clear();
+  returned_.push_back(std::move(folder));
+}
+
 ReadAhead::Item ReadAhead::Unqueue(Queued it) {
   Item item = std::move(it->second);
   queue_.erase(it);
@@ -243,12 +261,17 @@ void ReadAhead::Acquire(std::unique_lock<std::mutex>& lock) {
 void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
   Item item = Unqueue(it);
   ++reading_[item.id];
+  std::unique_ptr<ReadFolder> spare;
+  if (!spare_.empty()) {
+    spare = std::move(spare_.back());
+    spare_.pop_back();
+  }
   lock.unlock();
   const Clock::time_point start = Clock::now();
   std::unique_ptr<ReadFolder> folder;
   thread_local Found found;  // kept, with its room, from folder to folder
   try {
-    folder = Read(item, found);
+    folder = Read(item, found, std::move(spare));
   } catch (const std::exception&) {
     // Out of memory or threads: the pass reads this folder itself and meets it there.
     folder.reset();
@@ -274,7 +297,8 @@ void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
   filed_.notify_one();
 }
 
-std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item, Found& found) {
+std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item, Found& found,
+                                            std::unique_ptr<ReadFolder> spare) {
   UniqueFd reopened;
   int fd = item.fd.get();
   if (fd < 0) {
@@ -285,7 +309,7 @@ std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item, Found& found) {
     fd = reopened.get();
   }
   DirReader reader(fd);
-  auto folder = std::make_unique<ReadFolder>();
+  std::unique_ptr<ReadFolder> folder = spare ? std::move(spare) : std::make_unique<ReadFolder>();
   folder->key = item.key;
   std::uint32_t position = 0;
   const char* name;

@@ -87,6 +87,9 @@ class ReadAhead {
   // while a worker reads either (or reading it on the caller's thread when no worker has
   // begun); nullptr otherwise. Everything before it in the walk is dropped: the pass is past it.
   std::unique_ptr<ReadFolder> Take(const Identity& id, const Identity& parent);
+  // Gives back a listing the pass is done with, for a worker to fill again rather than
+  // allocate another (on the pass's thread only; it is handed over at the next Take).
+  void Recycle(std::unique_ptr<ReadFolder> folder);
 
  private:
   struct Item {
@@ -110,7 +113,8 @@ class ReadAhead {
   Item Unqueue(Queued it);
   // Reads a queued item (the lock released meanwhile) and files its listing for the pass.
   void ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock);
-  std::unique_ptr<ReadFolder> Read(const Item& item, Found& found);
+  std::unique_ptr<ReadFolder> Read(const Item& item, Found& found,
+                                   std::unique_ptr<ReadFolder> spare);
   // Answers the query of `entry`, listed at `position` in the folder `item` open as `fd`.
   void Answer(const Item& item, int fd, std::uint32_t position, const char* name, ReadEntry& entry,
               Found& found);
@@ -137,9 +141,11 @@ class ReadAhead {
   std::unordered_map<Identity, std::unique_ptr<ReadFolder>, IdentityHash> ready_;
   std::map<WalkKey, Identity> readyInOrder_;
   std::unordered_map<Identity, int, IdentityHash> reading_;
-  WalkKey passed_;           // the key of the last folder the pass took
-  std::size_t bytes_ = 0;    // in listings ready
-  std::size_t pending_ = 0;  // in queued items
+  std::vector<std::unique_ptr<ReadFolder>> returned_;  // by the pass, not yet handed over
+  std::vector<std::unique_ptr<ReadFolder>> spare_;     // to be filled again
+  WalkKey passed_;                                     // the key of the last folder the pass took
+  std::size_t bytes_ = 0;                              // in listings ready
+  std::size_t pending_ = 0;                            // in queued items
   // Descriptors held by queued items and by those found and not yet queued: a worker takes
   // one for a folder it found only while there are some to spare.
   std::atomic<int> open_{0};
