@@ -18,7 +18,10 @@
 //
 // A chain runs a read-ahead (ReadAhead.h) from the pass's first query of its root: a folder
 // the workers have read is served from memory when the pass opens it, entry by entry in the
-// same order, with the answers the workers' queries gave.
+// same order, with the answers the workers' queries gave. A folder the read-ahead queued is
+// not opened by the pass at all (the worker opened it, refusing links and mount crossings);
+// such a listing has no descriptor until the pass must open a sub-folder the read-ahead did
+// not read, and then gets one opened down from the nearest folder above that has one.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

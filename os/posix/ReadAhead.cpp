@@ -2,10 +2,11 @@
 // and answers each entry's query as the pass would: an entry the listing types as a folder is
 // opened (O_NOFOLLOW | O_DIRECTORY, relative to its parent), anything else is queried without
 // following links; for a pass that needs kinds only, what the listing types is taken as it is.
-// A folder that opened is queued in turn, unless it is the root of a mount (where a bind-mount
-// loop or a pseudo file system may start: the pass decides those itself). While descriptors are
-// to spare it waits open; otherwise it waits closed and is opened again by its path below the
-// root, refusing links and mount crossings, and read only if it is the same folder.
+// A folder that opened is queued in turn (a few at a time, under one lock), unless it is the
+// root of a mount (where a bind-mount loop or a pseudo file system may start: the pass
+// decides those itself). While descriptors are to spare it waits open; otherwise it waits
+// closed and is opened again by its path below the root, refusing links and mount crossings,
+// and read only if it is the same folder.
 // The finished listing waits, keyed by the folder's device and inode, until the pass opens
 // that folder and takes it, or passes it by. When the pass reaches a folder no worker has
 // begun, it reads it itself the same way, so that what lies below is still read ahead.
@@ -35,9 +36,9 @@ namespace platform {
 
 namespace {
 
-// Workers at the start, and at most. With a warm cache one keeps ahead of the pass, and more
-// would only contend with it for the processors; each time the pass waits long for a folder
-// (the disk is being read) one more joins.
+// Workers at the start, and at most. With a warm cache one, with the pass, keeps the
+// processors busy, and more would only contend with them; each time a long read had to wait
+// for the disk, or the pass waited long for a folder, one more joins.
 constexpr int kFirstWorkers = 1;
 constexpr int kWorkers = 8;
 constexpr std::chrono::microseconds kLongWait{2000};
@@ -163,9 +164,9 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
   };
   // While the parent is being read, the folder may be about to be queued. One queued is next
   // in the walk: what comes before it is passed by, and rather than wait for a worker to come
-  // free the pass reads it now. While the workers are held by the byte limit the pass reads
+  // free the pass reads it now. While a worker reads the folder, the pass reads the next one
+  // queued rather than sleep. While the workers are held by the byte limit the pass reads
   // what it meets itself.
-  // While a worker reads the folder, the pass reads the next one queued rather than sleep.
   auto waited = Clock::duration::zero();
   auto wait = [&](const Identity& folder) {
     auto ready = [&] { return stop_ || bytes_ >= kMaxBytes || settled(folder); };

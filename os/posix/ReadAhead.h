@@ -5,8 +5,9 @@
 // joined and their folders closed, when the pass closes the root. What it holds is bounded in
 // bytes and in descriptors: a folder found while descriptors are short waits closed, by its
 // path below the root, and is opened again when its turn comes. A folder it could not read
-// ahead in time the pass reads itself. It starts with one worker, which keeps ahead of the pass
-// on a warm cache, and adds one each time the pass has waited long for a folder.
+// ahead in time the pass reads itself; while it waits for a worker, the pass reads folders
+// further on in the walk. It starts with one worker, which with the pass shares the two
+// processors' work on a warm cache, and adds one each time a read has waited for the disk.
 #pragma once
 
 #include <sys/types.h>
