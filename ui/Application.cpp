@@ -53,7 +53,20 @@ void TApplication::Run() {
 }
 
 void TApplication::ProcessMessages() {
-  auto now = std::chrono::steady_clock::now();
+  // A scan calls this once per entry, a microsecond or so apart, and reading the clock is
+  // most of what a skipped call costs. While readings come less than a sixteenth of the
+  // interval apart, the calls between two readings double, up to kMaxClockStride; once they
+  // come further apart, they halve again.
+  if (++callsToClock_ < clockStride_) return;
+  callsToClock_ = 0;
+  const auto now = std::chrono::steady_clock::now();
+  const auto sinceClock = now - lastClock_;
+  lastClock_ = now;
+  if (sinceClock < kPumpInterval / 16) {
+    if (clockStride_ < kMaxClockStride) clockStride_ *= 2;
+  } else if (clockStride_ > 1) {
+    clockStride_ /= 2;
+  }
   if (now - lastPump_ < kPumpInterval) return;
   CurrentBackend().ProcessEvents();
   lastPump_ = std::chrono::steady_clock::now();

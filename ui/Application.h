@@ -76,6 +76,8 @@ class TApplication : public TObject {
 
   // How long ProcessMessages skips after a real dispatch.
   static constexpr std::chrono::microseconds kPumpInterval{4000};
+  // The most calls ProcessMessages lets pass between two readings of the clock.
+  static constexpr int kMaxClockStride = 8;
 
  private:
   void AdoptForm(std::unique_ptr<TCustomForm> form);
@@ -93,6 +95,11 @@ class TApplication : public TObject {
   bool creating_ = false;
   bool terminated_ = false;
   std::chrono::steady_clock::time_point lastPump_{};
+  // ProcessMessages reads the clock only every `clockStride_` calls: more apart while calls
+  // come fast, every call when they come slowly.
+  std::chrono::steady_clock::time_point lastClock_{};
+  int clockStride_ = 1;
+  int callsToClock_ = 0;
   ExceptionHook exceptionHook_;
 };
 

@@ -18,7 +18,10 @@
 //
 // A chain runs a read-ahead (ReadAhead.h) from the pass's first query of its root: a folder
 // the workers have read is served from memory when the pass opens it, entry by entry in the
-// same order, with the answers the workers' queries gave.
+// same order, with the answers the workers' queries gave. A folder the read-ahead queued is
+// not opened by the pass at all (the worker opened it, refusing links and mount crossings);
+// such a listing has no descriptor until the pass must open a sub-folder the read-ahead did
+// not read, and then gets one opened down from the nearest folder above that has one.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "os/FileSystem.h"
+#include "os/posix/DirReader.h"
 #include "os/posix/PseudoFileSystems.h"
 #include "os/posix/ReadAhead.h"
 
@@ -71,68 +75,6 @@ bool IsPseudoFileSystem(int fd) {
 #endif
 }
 
-// Reads a folder's entries from its descriptor (which it borrows), one at a time.
-class DirReader {
- public:
-  explicit DirReader(int fd) : fd_(fd) {
-#ifndef __linux__
-    dir_ = fdopendir(dup(fd));
-    if (!dir_) throw std::system_error(errno, std::generic_category(), "fdopendir");
-#endif
-  }
-  ~DirReader() {
-#ifndef __linux__
-    closedir(dir_);
-#endif
-  }
-  DirReader(const DirReader&) = delete;
-  DirReader& operator=(const DirReader&) = delete;
-
-  // The next entry (name and directory type), or false at the end. Throws when reading fails.
-  bool Read(const char*& name, unsigned char& type) {
-#ifdef __linux__
-    if (pos_ >= end_) {
-      if (done_) return false;
-      if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::max_align_t[]>(kBufferWords);
-      const ssize_t n = getdents64(fd_, buffer_.get(), kBufferWords * sizeof(std::max_align_t));
-      if (n < 0) throw std::system_error(errno, std::generic_category(), "getdents64");
-      if (n == 0) {
-        done_ = true;
-        buffer_.reset();
-        return false;
-      }
-      pos_ = 0;
-      end_ = static_cast<std::size_t>(n);
-    }
-    const auto* e =
-        reinterpret_cast<const dirent64*>(reinterpret_cast<char*>(buffer_.get()) + pos_);
-    pos_ += e->d_reclen;
-#else
-    errno = 0;
-    const dirent* e = readdir(dir_);
-    if (!e) {
-      if (errno != 0) throw std::system_error(errno, std::generic_category(), "readdir");
-      return false;
-    }
-#endif
-    name = e->d_name;
-    type = e->d_type;
-    return true;
-  }
-
- private:
-  int fd_;
-#ifdef __linux__
-  static constexpr std::size_t kBufferWords = 32768 / sizeof(std::max_align_t);
-  std::unique_ptr<std::max_align_t[]> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool done_ = false;
-#else
-  DIR* dir_ = nullptr;
-#endif
-};
-
 class PosixListing;
 
 // The listings open below one root, innermost last.
@@ -159,9 +101,12 @@ class EmptyListing final : public DirListing {
 class PosixListing final : public DirListing {
  public:
   // Takes `fd`, the open folder `id` named `name` in `outer` (nullptr for a root, which then
-  // starts a chain of its own).
-  PosixListing(int fd, Identity id, const char* name, PosixListing* outer)
-      : fd_(fd), id_(id), name_(name), outer_(outer) {
+  // starts a chain of its own). A folder served from the read-ahead comes with its listing
+  // `served` and needs no descriptor (-1) until it must open a sub-folder the read-ahead
+  // did not read.
+  PosixListing(int fd, Identity id, const char* name, PosixListing* outer,
+               std::unique_ptr<ReadFolder> served)
+      : fd_(fd), id_(id), name_(name), outer_(outer), served_(std::move(served)) {
     if (outer_) {
       chain_ = outer_->chain_;
     } else {
@@ -171,11 +116,10 @@ class PosixListing final : public DirListing {
     }
     chain_->ancestors.insert(id_);
     chain_->innermost = this;
-    if (outer_) {
+    if (outer_ && fd_ >= 0) {
       if (!chain_->oldestOpen) chain_->oldestOpen = this;
       ++chain_->open;
     }
-    if (outer_ && chain_->readAhead) served_ = chain_->readAhead->Take(id_, outer_->id_);
     if (!served_) reader_ = std::make_unique<DirReader>(fd_);
   }
 
@@ -186,9 +130,10 @@ class PosixListing final : public DirListing {
     if (outer_) {
       if (fd_ >= 0) --chain_->open;
       if (chain_->oldestOpen == this) chain_->oldestOpen = nullptr;
-      if (outer_->fd_ < 0) outer_->Reopen(fd_);
+      if (outer_->fd_ < 0 && !outer_->served_) outer_->Reopen(fd_);
     }
     if (fd_ >= 0) close(fd_);
+    if (served_ && chain_->readAhead) chain_->readAhead->Recycle(std::move(served_));
   }
   PosixListing(const PosixListing&) = delete;
   PosixListing& operator=(const PosixListing&) = delete;
@@ -201,11 +146,13 @@ class PosixListing final : public DirListing {
       if (servedPos_ >= served_->entries.size()) return nullptr;
       lastServed_ = &served_->entries[servedPos_++];
       lastType_ = lastServed_->type;
-      last_ = lastServed_->name.c_str();
+      last_ = served_->NameOf(*lastServed_);
       return last_;
     }
     if (reader_) {
-      if (!reader_->Read(last_, lastType_)) last_ = nullptr;
+      if (reader_->Read(last_, lastType_)) return last_;
+      reader_.reset();  // its buffer is large; the listing may stay open a long while
+      last_ = nullptr;
       return last_;
     }
     if (restPos_ >= rest_.size()) {
@@ -250,10 +197,18 @@ class PosixListing final : public DirListing {
   }
 
   std::unique_ptr<DirListing> OpenSubDir(const std::string&) override {
+    // A folder the read-ahead queued comes from there without being opened here: it was
+    // opened below this one without following a link or crossing a mount, so it is neither
+    // a loop nor a pseudo file system.
+    if (lastServed_ && lastServed_->queued && chain_->readAhead) {
+      if (auto folder = chain_->readAhead->Take(lastServed_->folder, id_))
+        return std::make_unique<PosixListing>(-1, lastServed_->folder, last_, this,
+                                              std::move(folder));
+    }
     int fd = pending_;
     pending_ = -1;
     if (fd < 0) {
-      if (!last_ || fd_ < 0 || lastOpenFailed_) return nullptr;
+      if (!last_ || lastOpenFailed_ || !OwnDescriptor()) return nullptr;
       fd = OpenChild(last_);
       if (fd < 0) return nullptr;
     }
@@ -271,7 +226,9 @@ class PosixListing final : public DirListing {
       return std::make_unique<EmptyListing>();
     }
     if (outer && outer->chain_->open >= kMaxOpen) outer->chain_->EvictOne(outer);
-    return std::make_unique<PosixListing>(fd, id, name, outer);
+    std::unique_ptr<ReadFolder> served;
+    if (outer && outer->chain_->readAhead) served = outer->chain_->readAhead->Take(id, outer->id_);
+    return std::make_unique<PosixListing>(fd, id, name, outer, std::move(served));
   }
 
   // Reads the rest of the entries into memory and closes the descriptor.
@@ -298,8 +255,21 @@ class PosixListing final : public DirListing {
  private:
   friend struct Chain;
 
-  bool NeedsDescriptor() const {
-    return served_ ? servedPos_ < served_->entries.size() : restPos_ < rest_.size();
+  bool NeedsDescriptor() const { return restPos_ < rest_.size(); }
+
+  // Gives a listing served without a descriptor one, opened down from the nearest folder
+  // above that has one. False when that fails.
+  bool OwnDescriptor() {
+    if (fd_ >= 0) return true;
+    const int fd = OpenFromAbove();
+    if (fd < 0) return false;
+    fd_ = fd;
+    if (this != chain_->root) {
+      if (chain_->open >= kMaxOpen) chain_->EvictOne(this);
+      ++chain_->open;
+      if (!chain_->oldestOpen) chain_->oldestOpen = this;
+    }
+    return true;
   }
 
   void StartReadAhead(int depthLimit, ReadAhead::Answers answers) {

@@ -2,14 +2,17 @@
 // and answers each entry's query as the pass would: an entry the listing types as a folder is
 // opened (O_NOFOLLOW | O_DIRECTORY, relative to its parent), anything else is queried without
 // following links; for a pass that needs kinds only, what the listing types is taken as it is.
-// A folder that opened is queued in turn, unless it is the root of a mount (where a bind-mount
-// loop or a pseudo file system may start: the pass decides those itself). While descriptors are
-// to spare it waits open; otherwise it waits closed and is opened again by its path below the
-// root, refusing links and mount crossings, and read only if it is the same folder.
+// A folder that opened is queued in turn (a few at a time, under one lock), unless it is the
+// root of a mount (where a bind-mount loop or a pseudo file system may start: the pass
+// decides those itself). While descriptors are to spare it waits open; otherwise it waits
+// closed and is opened again by its path below the root, refusing links and mount crossings,
+// and read only if it is the same folder.
 // The finished listing waits, keyed by the folder's device and inode, until the pass opens
 // that folder and takes it, or passes it by. When the pass reaches a folder no worker has
 // begun, it reads it itself the same way, so that what lies below is still read ahead.
 #include "os/posix/ReadAhead.h"
+
+#include "os/posix/DirReader.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,22 +27,29 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-// Workers at the start, and at most. With a warm cache one keeps ahead of the pass, and more
-// would only contend with it for the processors; each time the pass waits long for a folder
-// (the disk is being read) one more joins.
+// Workers at the start, and at most. With a warm cache one, with the pass, keeps the
+// processors busy, and more would only contend with them; each time a long read had to wait
+// for the disk, or the pass waited long for a folder, one more joins.
 constexpr int kFirstWorkers = 1;
 constexpr int kWorkers = 8;
 constexpr std::chrono::microseconds kLongWait{2000};
 constexpr int kMaxDescriptors = 32;
+constexpr std::size_t kFoundBatch = 16;
+constexpr int kSpins = 40;
+// Listings given back for reuse: how many, and how large each may be.
+constexpr std::size_t kSpareFolders = 16;
+constexpr std::size_t kSpareBytes = 16 << 10;
 constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the pass
-constexpr std::size_t kMaxFolderBytes = 1 << 20;  // one listing larger is left to the pass
+constexpr std::size_t kMaxFolderBytes = 2 << 20;  // one listing larger is left to the pass
 constexpr std::size_t kMaxPending = 2 << 20;      // in folders queued
 constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
 
@@ -72,9 +82,15 @@ UniqueFd OpenBelow(int root, const std::string& path) {
   return UniqueFd(static_cast<int>(syscall(SYS_openat2, root, path.c_str(), &how, sizeof how)));
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
+// Whether this thread has read from the disk since it last asked: a long read that had to is
+// waiting for the disk, which serves more readers at once; a long one that did not is only
+// a large folder, or a thread the processors were busy with.
+bool ReadFromDisk() {
+  thread_local long blocksRead = 0;
+  rusage usage;
+  if (getrusage(RUSAGE_THREAD, &usage) != 0) return false;
+  return std::exchange(blocksRead, usage.ru_inblock) != usage.ru_inblock;
+}
 
 }  // namespace
 
@@ -107,11 +123,14 @@ std::unique_ptr<ReadAhead> ReadAhead::Start(int rootFd, int depthLimit, Answers 
 
 ReadAhead::ReadAhead(int rootFd, int depthLimit, Answers answers, int descriptors)
     : depthLimit_(depthLimit), answers_(answers), descriptors_(descriptors) {
+  returned_.reserve(kSpareFolders);
+  spare_.reserve(kSpareFolders);
   root_.reset(openat(rootFd, ".", kFlags));
   Item item;
   item.fd.reset(openat(rootFd, ".", kFlags));
   bool mountRoot;
   if (!root_ || !item.fd || !Inspect(item.fd.get(), item.id, mountRoot)) return;
+  ReadFromDisk();  // on the pass's thread: only what it reads from now on counts
   open_ = 1;
   queued_[item.id] = item.key;
   queue_.emplace(item.key, std::move(item));
@@ -134,17 +153,24 @@ ReadAhead::~ReadAhead() {
 }
 
 std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& parent) {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  Acquire(lock);
+  while (!returned_.empty()) {
+    if (spare_.size() < kSpareFolders) spare_.push_back(std::move(returned_.back()));
+    returned_.pop_back();
+  }
   auto settled = [&](const Identity& folder) {
     return reading_.count(folder) == 0 && queued_.count(folder) == 0;
   };
   // While the parent is being read, the folder may be about to be queued. One queued is next
   // in the walk: what comes before it is passed by, and rather than wait for a worker to come
-  // free the pass reads it now. While the workers are held by the byte limit the pass reads
+  // free the pass reads it now. While a worker reads the folder, the pass reads the next one
+  // queued rather than sleep. While the workers are held by the byte limit the pass reads
   // what it meets itself.
   auto waited = Clock::duration::zero();
   auto wait = [&](const Identity& folder) {
     auto ready = [&] { return stop_ || bytes_ >= kMaxBytes || settled(folder); };
+    while (!ready() && !queue_.empty()) ReadAndFile(queue_.begin(), lock);
     if (ready()) return;
     const Clock::time_point start = Clock::now();
     filed_.wait(lock, ready);
@@ -157,7 +183,8 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
     ReadAndFile(queue_.find(passed_), lock);
   }
   wait(id);
-  if (waited > kLongWait && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
+  if ((waited > kLongWait || slow_) && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
+    slow_ = false;
     try {
       workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -179,6 +206,15 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
   folder->key = {};
   ++served;
   return folder;
+}
+
+void ReadAhead::Recycle(std::unique_ptr<ReadFolder> folder) {
+  if (returned_.size() >= kSpareFolders ||
+      folder->names.capacity() + folder->entries.capacity() * sizeof(ReadEntry) > kSpareBytes)
+    return;
+  folder->names.clear();
+  folder->entries.clear();
+  returned_.push_back(std::move(folder));
 }
 
 ReadAhead::Item ReadAhead::Unqueue(Queued it) {
@@ -213,18 +249,40 @@ void ReadAhead::Work() {
   }
 }
 
+void ReadAhead::Acquire(std::unique_lock<std::mutex>& lock) {
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (lock.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  lock.lock();
+}
+
 void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
   Item item = Unqueue(it);
   ++reading_[item.id];
+  std::unique_ptr<ReadFolder> spare;
+  if (!spare_.empty()) {
+    spare = std::move(spare_.back());
+    spare_.pop_back();
+  }
   lock.unlock();
+  const Clock::time_point start = Clock::now();
   std::unique_ptr<ReadFolder> folder;
+  thread_local Found found;  // kept, with its room, from folder to folder
   try {
-    folder = Read(item);
+    folder = Read(item, found, std::move(spare));
   } catch (const std::exception&) {
     // Out of memory or threads: the pass reads this folder itself and meets it there.
+    folder.reset();
   }
   item.fd.reset();
-  lock.lock();
+  if (!folder) Drop(found);
+  const bool slow = Clock::now() - start > kLongWait && ReadFromDisk();
+  Acquire(lock);
+  if (folder) Queue(found, *folder);
+  if (slow) slow_ = true;
   if (--reading_[item.id] == 0) reading_.erase(item.id);
   if (folder && !stop_ && !(item.key < passed_) && !item.key.empty() &&
       ready_.count(item.id) == 0) {
@@ -240,7 +298,8 @@ void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
   filed_.notify_one();
 }
 
-std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item) {
+std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item, Found& found,
+                                            std::unique_ptr<ReadFolder> spare) {
   UniqueFd reopened;
   int fd = item.fd.get();
   if (fd < 0) {
@@ -250,92 +309,134 @@ std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item) {
     if (!reopened || !Inspect(reopened.get(), id, mountRoot) || !(id == item.id)) return nullptr;
     fd = reopened.get();
   }
-  std::unique_ptr<DIR, DirCloser> dir(fdopendir(dup(fd)));
-  if (!dir) return nullptr;
-  auto folder = std::make_unique<ReadFolder>();
+  DirReader reader(fd);
+  std::unique_ptr<ReadFolder> folder = spare ? std::move(spare) : std::make_unique<ReadFolder>();
   folder->key = item.key;
   std::uint32_t position = 0;
-  errno = 0;
-  while (const dirent* e = readdir(dir.get())) {
-    // The pass has ended: join at once. A huge folder is left to the pass, which pumps
-    // messages while it reads.
-    if (stopping_ || folder->bytes > kMaxFolderBytes) return nullptr;
-    ReadEntry entry;
-    entry.name = e->d_name;
-    entry.type = e->d_type;
-    if (!IsDots(e->d_name)) Answer(item, fd, position, entry);
-    folder->bytes += sizeof(ReadEntry) + entry.name.capacity();
-    folder->entries.push_back(std::move(entry));
-    ++position;
-    errno = 0;
+  const char* name;
+  unsigned char type;
+  try {
+    while (reader.Read(name, type)) {
+      // The pass has ended: join at once. A huge folder is left to the pass, which pumps
+      // messages while it reads.
+      if (stopping_ ||
+          folder->names.size() + folder->entries.size() * sizeof(ReadEntry) > kMaxFolderBytes)
+        return nullptr;
+      if (position == 0) {
+        // Room for what the first read brought, guessed from its size in bytes.
+        folder->entries.reserve(reader.Buffered() / 24);
+        folder->names.reserve(reader.Buffered() / 2);
+      }
+      ReadEntry& entry = folder->entries.emplace_back();
+      entry.name = static_cast<std::uint32_t>(folder->names.size());
+      entry.type = type;
+      folder->names.append(name, std::strlen(name) + 1);
+      if (!IsDots(name)) Answer(item, fd, position, name, entry, found);
+      ++position;
+      // A large folder hands on what it found so far, for other workers to read meanwhile.
+      if (found.size() >= kFoundBatch) {
+        std::unique_lock lock(mutex_, std::defer_lock);
+        Acquire(lock);
+        Queue(found, *folder);
+      }
+    }
+  } catch (const std::system_error&) {
+    return nullptr;  // the pass reads it itself and meets the error there
   }
-  if (errno != 0) return nullptr;  // the pass reads it itself and meets the error there
-  folder->bytes += folder->key.size() * sizeof(std::uint32_t);
+  folder->bytes = sizeof(ReadFolder) + folder->names.capacity() +
+                  folder->entries.capacity() * sizeof(ReadEntry) +
+                  folder->key.capacity() * sizeof(std::uint32_t);
   return folder;
 }
 
-void ReadAhead::Answer(const Item& item, int fd, std::uint32_t position, ReadEntry& entry) {
+void ReadAhead::Answer(const Item& item, int fd, std::uint32_t position, const char* name,
+                       ReadEntry& entry, Found& found) {
   const bool deeper = depthLimit_ == 0 || item.depth + 1 < depthLimit_;
   if (answers_ == Answers::kKinds && entry.type != DT_UNKNOWN) {
     // What the listing types is the answer; a folder is opened only to be read ahead.
     entry.found = true;
     entry.isDirectory = entry.type == DT_DIR;
     if (entry.isDirectory && deeper)
-      Queue(item, position, entry.name, UniqueFd(openat(fd, entry.name.c_str(), kFlags)));
+      Find(item, position, name, UniqueFd(openat(fd, name, kFlags)), found);
     return;
   }
   if (entry.type == DT_DIR) {
-    UniqueFd child(openat(fd, entry.name.c_str(), kFlags));
+    UniqueFd child(openat(fd, name, kFlags));
     if (child) {
       entry.found = entry.isDirectory = true;
-      if (deeper) Queue(item, position, entry.name, std::move(child));
+      if (deeper) Find(item, position, name, std::move(child), found);
       return;
     }
   }
   struct statx st;
-  if (statx(fd, entry.name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) == 0) {
+  if (statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) == 0) {
     entry.found = true;
     entry.isDirectory = S_ISDIR(st.stx_mode);
     entry.size = entry.isDirectory ? 0 : st.stx_size;
     // A folder the listing did not type (some file systems type nothing).
     if (entry.isDirectory && entry.type == DT_UNKNOWN && deeper)
-      Queue(item, position, entry.name, UniqueFd(openat(fd, entry.name.c_str(), kFlags)));
+      Find(item, position, name, UniqueFd(openat(fd, name, kFlags)), found);
   }
 }
 
-void ReadAhead::Queue(const Item& parent, std::uint32_t position, const std::string& name,
-                      UniqueFd child) {
+void ReadAhead::Find(const Item& parent, std::uint32_t position, const char* name, UniqueFd child,
+                     Found& found) {
   Identity id;
   bool mountRoot = true;
   if (!child || !Inspect(child.get(), id, mountRoot) || mountRoot) return;
-  Item item;
+  Item& item = found.emplace_back();
+  item.key.reserve(parent.key.size() + 1);
   item.key = parent.key;
   item.key.push_back(position);
-  item.path = parent.path.empty() ? name : parent.path + '/' + name;
+  const std::size_t length = std::strlen(name);
+  item.path.reserve(parent.path.size() + 1 + length);
+  item.path = parent.path;
+  if (!item.path.empty()) item.path.push_back('/');
+  item.path.append(name, length);
   item.depth = parent.depth + 1;
   item.id = id;
   // The item, its key held twice and the nodes of the two maps.
   item.bytes =
       sizeof(Item) + 2 * item.key.capacity() * sizeof(std::uint32_t) + item.path.capacity() + 128;
-  std::lock_guard lock(mutex_);
-  if (stop_ || item.key < passed_ || queued_.count(id) || pending_ + item.bytes > kMaxPending)
-    return;
-  if (open_ < descriptors_) {
+  // With no descriptor to spare it waits closed.
+  if (open_.fetch_add(1) < descriptors_)
     item.fd = std::move(child);
-    ++open_;
+  else
+    --open_;
+}
+
+void ReadAhead::Queue(Found& found, ReadFolder& folder) {
+  bool any = false;
+  for (Item& item : found) {
+    const Identity id = item.id;
+    const std::uint32_t position = item.key.back();
+    if (stop_ || item.key < passed_ || queued_.count(id) || pending_ + item.bytes > kMaxPending)
+      continue;
+    try {
+      queued_[id] = item.key;
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
+    const std::size_t bytes = item.bytes;
+    try {
+      queue_.emplace(item.key, std::move(item));
+    } catch (const std::bad_alloc&) {
+      queued_.erase(id);
+      continue;
+    }
+    pending_ += bytes;
+    folder.entries[position].queued = true;
+    folder.entries[position].folder = id;
+    any = true;
   }
-  pending_ += item.bytes;
-  const bool held = static_cast<bool>(item.fd);
-  try {
-    queued_[id] = item.key;
-    queue_.emplace(item.key, std::move(item));
-  } catch (const std::bad_alloc&) {
-    queued_.erase(id);
-    pending_ -= item.bytes;
-    if (held) --open_;
-    return;
-  }
-  work_.notify_one();
+  Drop(found);
+  if (any) work_.notify_all();
+}
+
+void ReadAhead::Drop(Found& found) {
+  for (Item& item : found)
+    if (item.fd) --open_;
+  found.clear();
 }
 
 }  // namespace platform

@@ -5,8 +5,9 @@
 // joined and their folders closed, when the pass closes the root. What it holds is bounded in
 // bytes and in descriptors: a folder found while descriptors are short waits closed, by its
 // path below the root, and is opened again when its turn comes. A folder it could not read
-// ahead in time the pass reads itself. It starts with one worker, which keeps ahead of the pass
-// on a warm cache, and adds one each time the pass has waited long for a folder.
+// ahead in time the pass reads itself; while it waits for a worker, the pass reads folders
+// further on in the walk. It starts with one worker, which with the pass shares the two
+// processors' work on a warm cache, and adds one each time a read has waited for the disk.
 #pragma once
 
 #include <sys/types.h>
@@ -40,11 +41,13 @@ struct IdentityHash {
 
 // One listed entry with the answer its query gave.
 struct ReadEntry {
-  std::string name;
+  std::uint32_t name = 0;  // where its name starts in the folder's names
   unsigned char type = 0;  // the listing's directory type
   bool found = false;      // the query succeeded
   bool isDirectory = false;
+  bool queued = false;  // a folder queued to be read ahead in turn, as `folder`
   std::uint64_t size = 0;
+  Identity folder;
 };
 
 // A folder's place in the walk: the positions of the entries that lead to it from the root.
@@ -53,8 +56,11 @@ using WalkKey = std::vector<std::uint32_t>;
 // A folder's whole listing, read ahead.
 struct ReadFolder {
   WalkKey key;
+  std::string names;  // each entry's name, ending in a NUL
   std::vector<ReadEntry> entries;
   std::size_t bytes = 0;
+
+  const char* NameOf(const ReadEntry& entry) const { return names.data() + entry.name; }
 };
 
 // Turns the read-ahead on or off for the passes that start afterwards (on by default).
@@ -82,6 +88,9 @@ class ReadAhead {
   // while a worker reads either (or reading it on the caller's thread when no worker has
   // begun); nullptr otherwise. Everything before it in the walk is dropped: the pass is past it.
   std::unique_ptr<ReadFolder> Take(const Identity& id, const Identity& parent);
+  // Gives back a listing the pass is done with, for a worker to fill again rather than
+  // allocate another (on the pass's thread only; it is handed over at the next Take).
+  void Recycle(std::unique_ptr<ReadFolder> folder);
 
  private:
   struct Item {
@@ -94,17 +103,31 @@ class ReadAhead {
   };
   using Queued = std::map<WalkKey, Item>::iterator;
 
+  // The sub-folders a worker found in the folder it reads, to be queued together.
+  using Found = std::vector<Item>;
+
   void Work();
+  // Takes the lock, spinning a little first: it is held only for a few map operations, and
+  // sleeping on it costs the sleeper and the waker a context switch each.
+  void Acquire(std::unique_lock<std::mutex>& lock);
   // Takes a queued item out of the queue (the lock held).
   Item Unqueue(Queued it);
   // Reads a queued item (the lock released meanwhile) and files its listing for the pass.
   void ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock);
-  std::unique_ptr<ReadFolder> Read(const Item& item);
+  std::unique_ptr<ReadFolder> Read(const Item& item, Found& found,
+                                   std::unique_ptr<ReadFolder> spare);
   // Answers the query of `entry`, listed at `position` in the folder `item` open as `fd`.
-  void Answer(const Item& item, int fd, std::uint32_t position, ReadEntry& entry);
-  // Queues the folder open as `child`, found at `position` in `parent`, unless it is not to
-  // be read ahead (below the depth limit, the root of a mount, over the bounds).
-  void Queue(const Item& parent, std::uint32_t position, const std::string& name, UniqueFd child);
+  void Answer(const Item& item, int fd, std::uint32_t position, const char* name, ReadEntry& entry,
+              Found& found);
+  // Adds the folder open as `child`, found at `position` in `parent`, to `found`, unless it
+  // is not to be read ahead (below the depth limit, the root of a mount).
+  void Find(const Item& parent, std::uint32_t position, const char* name, UniqueFd child,
+            Found& found);
+  // Queues what was found in `folder` (the lock held) within the bounds, and notes in each
+  // folder's entry that it was queued.
+  void Queue(Found& found, ReadFolder& folder);
+  // Forgets what was found and not queued.
+  void Drop(Found& found);
   void DropBefore(const WalkKey& key);
 
   const int depthLimit_;
@@ -119,11 +142,16 @@ class ReadAhead {
   std::unordered_map<Identity, std::unique_ptr<ReadFolder>, IdentityHash> ready_;
   std::map<WalkKey, Identity> readyInOrder_;
   std::unordered_map<Identity, int, IdentityHash> reading_;
-  WalkKey passed_;           // the key of the last folder the pass took
-  std::size_t bytes_ = 0;    // in listings ready
-  std::size_t pending_ = 0;  // in queued items
-  int open_ = 0;             // descriptors held by queued items
+  std::vector<std::unique_ptr<ReadFolder>> returned_;  // by the pass, not yet handed over
+  std::vector<std::unique_ptr<ReadFolder>> spare_;     // to be filled again
+  WalkKey passed_;                                     // the key of the last folder the pass took
+  std::size_t bytes_ = 0;                              // in listings ready
+  std::size_t pending_ = 0;                            // in queued items
+  // Descriptors held by queued items and by those found and not yet queued: a worker takes
+  // one for a folder it found only while there are some to spare.
+  std::atomic<int> open_{0};
   bool stop_ = false;
+  bool slow_ = false;  // a folder was read at the disk's pace: one more worker would help
   std::atomic<bool> stopping_{false};  // stop_, read by the workers without the lock
   std::vector<std::thread> workers_;
 };

@@ -78,6 +78,17 @@ std::string Describe(const DirEnt& root) {
   return text;
 }
 
+// The lines of `text`, sorted: a tree's description in an order that does not depend on
+// the order the file system lists its folders in.
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 // The number of entries in /proc/self/`what` ("fd", "task"), "." and ".." left out.
 int Count(const char* what) {
   int n = 0;
@@ -302,19 +313,36 @@ TEST_F(PosixScanTest, ALinkSwappedInForAFolderDuringScansIsNeverFollowed) {
   EXPECT_EQ(followed, 0) << "scans that listed a folder outside the root";
 }
 
-TEST_F(PosixScanTest, AFolderBoundInsideItselfIsNotEntered) {
+TEST_F(PosixScanTest, AFolderBoundInsideItselfIsNotEnteredAndAnotherBoundFolderIsListed) {
+  // Both mounts are two levels down, in a folder the read-ahead reads, which leaves mounts
+  // to the pass: x loops back to the root, m shows src again.
   Write("f", 1000);
-  MakeDir("x");
-  const std::string answer = InChild([&] {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount(root.c_str(), (root + "x").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
-      return std::string("skip");
-    std::unique_ptr<DirEnt> tree = CountedThenScanned(root);
-    return Describe(*tree) + "counted " + std::to_string(EntriesCounted);
-  });
-  if (answer == "skip") GTEST_SKIP() << "no mount namespace here";
-  EXPECT_EQ(answer, root + " 2\n" + root + "f 1000\n" + root + "x/ 0\ncounted 2");
+  MakeDir("a");
+  MakeDir("a/src");
+  Write("a/src/g", 7);
+  MakeDir("a/b");
+  MakeDir("a/b/x");
+  MakeDir("a/b/m");
+  for (bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "read ahead" : "read by the pass");
+    const std::string answer = InChild([&] {
+      if (unshare(CLONE_NEWNS) != 0 ||
+          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount(root.c_str(), (root + "a/b/x").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+          mount((root + "a/src").c_str(), (root + "a/b/m").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return std::string("skip");
+      platform::SetReadAhead(readAhead);
+      std::unique_ptr<DirEnt> tree = CountedThenScanned(root);
+      return Describe(*tree) + "counted " + std::to_string(EntriesCounted) + "\n";
+    });
+    if (answer == "skip") GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(
+        SortedLines(answer),
+        (std::vector<std::string>{root + " 2", root + "a/ 2", root + "a/b/ 2", root + "a/b/m/ 1",
+                                  root + "a/b/m/g 7", root + "a/b/x/ 0", root + "a/src/ 1",
+                                  root + "a/src/g 7", root + "f 1000", "counted 8"}))
+        << answer;
+  }
 }
 
 TEST_F(PosixScanTest, WhatAUserCannotQueryIsLeftOutAndWhatItCannotListIsEmpty) {
@@ -340,13 +368,8 @@ TEST_F(PosixScanTest, WhatAUserCannotQueryIsLeftOutAndWhatItCannotListIsEmpty) {
       tree.Scan(0);
       return Describe(tree);
     });
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = answer.find('\n', start)) != std::string::npos;
-         start = end + 1)
-      lines.push_back(answer.substr(start, end - start));
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{root + " 3", root + "closed/ 0", root + "noexec/ 0",
-                                               root + "ok 5"}))
+    EXPECT_EQ(SortedLines(answer), (std::vector<std::string>{root + " 3", root + "closed/ 0",
+                                                             root + "noexec/ 0", root + "ok 5"}))
         << answer;
   }
 }

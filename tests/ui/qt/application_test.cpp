@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <chrono>
+#include <thread>
 
 #include "TestForm.h"
 #include "ui/Application.h"
@@ -134,6 +135,20 @@ TEST(ApplicationTest, ProcessMessagesSkipsBetweenDispatchesButLosesNothing) {
       << calls << " calls in "
       << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
   EXPECT_LT(dispatches, calls);
+
+  // Fast calls read the clock only now and then, but at least every kMaxClockStride calls:
+  // once the interval has passed, a waiting message is dispatched within that many calls.
+  for (int i = 0; i < 1000; ++i) Application->ProcessMessages();
+  bool posted = false;
+  QMetaObject::invokeMethod(
+      qApp, [&] { posted = true; }, Qt::QueuedConnection);
+  std::this_thread::sleep_for(2 * TApplication::kPumpInterval);
+  int callsUntilPosted = 0;
+  while (!posted && callsUntilPosted < TApplication::kMaxClockStride) {
+    Application->ProcessMessages();
+    ++callsUntilPosted;
+  }
+  EXPECT_TRUE(posted) << "not dispatched within " << TApplication::kMaxClockStride << " calls";
 }
 
 }  // namespace
