@@ -3,8 +3,7 @@
 // counting pass, delete, a fresh root, the sizing pass) with a pump that does nothing, then
 // prints one summary line; with --dump it first prints every folder's size and path in tree
 // order. With --repeat N it scans N times in one process, deleting the last tree before each
-// new scan as the program does, and prints a summary line per scan. --no-read-ahead (not on
-// Windows) runs the passes without the read-ahead, for comparison. Built for Linux and, as
+// new scan as the program does, and prints a summary line per scan. Built for Linux and, as
 // ombrelith-scan.exe, for Windows.
 #ifdef _WIN32
 #define NOMINMAX
@@ -13,8 +12,6 @@
 #include <psapi.h>
 #else
 #include <sys/resource.h>
-
-#include "os/posix/ReadAhead.h"
 #endif
 
 #include <cstdio>
@@ -107,10 +104,6 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc && !usage; ++i) {
     if (std::strcmp(argv[i], "--dump") == 0 && !dump) {
       dump = true;
-#ifndef _WIN32
-    } else if (std::strcmp(argv[i], "--no-read-ahead") == 0) {
-      platform::SetReadAhead(false);
-#endif
     } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
       repeat = std::atoi(argv[++i]);
       usage = repeat < 1;
@@ -121,7 +114,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!folder || usage) {
-    std::fprintf(stderr, "usage: ombrelith-scan [--dump] [--repeat N] [--no-read-ahead] FOLDER\n");
+    std::fprintf(stderr, "usage: ombrelith-scan [--dump] [--repeat N] FOLDER\n");
     return 2;
   }
   const std::string path = FolderPath(folder);
