@@ -176,13 +176,18 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
     filed_.wait(lock, ready);
     waited += Clock::now() - start;
   };
-  wait(parent);
-  if (auto q = queued_.find(id); q != queued_.end() && !stop_) {
-    passed_ = q->second;
-    DropBefore(passed_);
-    ReadAndFile(queue_.find(passed_), lock);
+  // Mostly the folder is ready already, and then there is nothing to wait for.
+  auto it = ready_.find(id);
+  if (it == ready_.end()) {
+    wait(parent);
+    if (auto q = queued_.find(id); q != queued_.end() && !stop_) {
+      passed_ = q->second;
+      DropBefore(passed_);
+      ReadAndFile(queue_.find(passed_), lock);
+    }
+    wait(id);
+    it = ready_.find(id);
   }
-  wait(id);
   if ((waited > kLongWait || slow_) && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
     slow_ = false;
     try {
@@ -191,7 +196,6 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
       // As many workers as there are.
     }
   }
-  auto it = ready_.find(id);
   if (it == ready_.end()) return nullptr;
   std::unique_ptr<ReadFolder> folder = std::move(it->second);
   const bool full = bytes_ >= kMaxBytes;
