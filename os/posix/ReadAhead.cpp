@@ -43,7 +43,9 @@ constexpr int kFirstWorkers = 1;
 constexpr int kWorkers = 8;
 constexpr std::chrono::microseconds kLongWait{2000};
 constexpr int kMaxDescriptors = 32;
+// A worker reading a large folder queues what it found every so many sub-folders.
 constexpr std::size_t kFoundBatch = 16;
+// Tries for the lock before sleeping on it.
 constexpr int kSpins = 40;
 // Listings given back for reuse: how many, and how large each may be.
 constexpr std::size_t kSpareFolders = 16;

@@ -114,6 +114,8 @@ class ReadAhead {
   Item Unqueue(Queued it);
   // Reads a queued item (the lock released meanwhile) and files its listing for the pass.
   void ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock);
+  // Lists the folder `item` whole (into `spare` if there is one), adding the sub-folders it
+  // finds to `found`; nullptr when it cannot, or should not, be read ahead.
   std::unique_ptr<ReadFolder> Read(const Item& item, Found& found,
                                    std::unique_ptr<ReadFolder> spare);
   // Answers the query of `entry`, listed at `position` in the folder `item` open as `fd`.
