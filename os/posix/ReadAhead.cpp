@@ -200,12 +200,10 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
   }
   if (it == ready_.end()) return nullptr;
   std::unique_ptr<ReadFolder> folder = std::move(it->second);
-  const bool full = bytes_ >= kMaxBytes;
   ready_.erase(it);
   readyInOrder_.erase(folder->key);
-  bytes_ -= folder->bytes;
+  FreeRoom(folder->bytes);
   DropBefore(folder->key);
-  if (full && bytes_ < kMaxBytes) work_.notify_all();
   // The key goes with the listing no further: the pass holds a listing per level it is in,
   // and keys as long as the depth in each would grow with the depth squared.
   passed_ = std::move(folder->key);
@@ -232,18 +230,22 @@ ReadAhead::Item ReadAhead::Unqueue(Queued it) {
   return item;
 }
 
-void ReadAhead::DropBefore(const WalkKey& key) {
+void ReadAhead::FreeRoom(std::size_t bytes) {
   const bool full = bytes_ >= kMaxBytes;
+  bytes_ -= bytes;
+  if (full && bytes_ < kMaxBytes) work_.notify_all();
+}
+
+void ReadAhead::DropBefore(const WalkKey& key) {
   auto end = readyInOrder_.lower_bound(key);
   for (auto it = readyInOrder_.begin(); it != end; ++it) {
     auto folder = ready_.find(it->second);
     if (folder == ready_.end()) continue;
-    bytes_ -= folder->second->bytes;
+    FreeRoom(folder->second->bytes);
     ready_.erase(folder);
   }
   readyInOrder_.erase(readyInOrder_.begin(), end);
   while (!queue_.empty() && queue_.begin()->first < key) Unqueue(queue_.begin());
-  if (full && bytes_ < kMaxBytes) work_.notify_all();
 }
 
 void ReadAhead::Work() {
@@ -281,7 +283,6 @@ void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
     folder = Read(item, found, std::move(spare));
   } catch (const std::exception&) {
     // Out of memory or threads: the pass reads this folder itself and meets it there.
-    folder.reset();
   }
   item.fd.reset();
   if (!folder) Drop(found);

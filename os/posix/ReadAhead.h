@@ -130,6 +130,9 @@ class ReadAhead {
   void Queue(Found& found, ReadFolder& folder);
   // Forgets what was found and not queued.
   void Drop(Found& found);
+  // Gives back `bytes` of the ready listings' room (the lock held), waking the workers if
+  // they were held by it.
+  void FreeRoom(std::size_t bytes);
   void DropBefore(const WalkKey& key);
 
   const int depthLimit_;
