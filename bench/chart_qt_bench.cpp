@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/AboutUnit.h"
-#include "dialogs/SelUnit.h"
-#include "dialogs/WaitUnit.h"
-#include "shell/DUUnit.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/FolderDialog.h"
+#include "dialogs/ProgressDialog.h"
+#include "shell/MainWindow.h"
 #include "shell/Startup.h"
 #include "tree/SizeTree.h"
 #include "ui/Application.h"

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dialogs/SelUnit.h"
+#include "dialogs/FolderDialog.h"
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "HeadlessScan.h"
-#include "dialogs/AboutUnit.h"
-#include "dialogs/SelUnit.h"
-#include "dialogs/WaitUnit.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/FolderDialog.h"
+#include "dialogs/ProgressDialog.h"
 #include "os/Paths.h"
-#include "shell/DUUnit.h"
+#include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
 #include "tree/ScanHooks.h"

@@ -8,10 +8,10 @@
 #include <exception>
 #include <string>
 
-#include "dialogs/SelUnit.h"
-#include "dialogs/WaitUnit.h"
+#include "dialogs/FolderDialog.h"
+#include "dialogs/ProgressDialog.h"
 #include "os/Paths.h"
-#include "shell/DUUnit.h"
+#include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
 #include "tree/ScanHooks.h"
 #include "ui/Application.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "os/Registry.h"
-#include "shell/DUUnit.h"
+#include "shell/MainWindow.h"
 #include "shell/WindowPlacement.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"

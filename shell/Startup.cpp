@@ -1,9 +1,9 @@
 #include "shell/Startup.h"
 
-#include "dialogs/AboutUnit.h"
-#include "dialogs/SelUnit.h"
-#include "dialogs/WaitUnit.h"
-#include "shell/DUUnit.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/FolderDialog.h"
+#include "dialogs/ProgressDialog.h"
+#include "shell/MainWindow.h"
 #include "ui/Application.h"
 
 void CreateApplicationWindows() {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "DialogTesting.h"
-#include "dialogs/SelUnit.h"
+#include "dialogs/FolderDialog.h"
 #include "ui/Backend.h"
 
 namespace dialogs_test {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "DialogTesting.h"
-#include "dialogs/WaitUnit.h"
+#include "dialogs/ProgressDialog.h"
 #include "tree/ScanHooks.h"
 
 namespace dialogs_test {

@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "ShellFixture.h"
-#include "shell/DUUnit.h"
+#include "shell/MainWindow.h"
 #include "ui/qt/QtSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "ShellFixture.h"
-#include "shell/DUUnit.h"
+#include "shell/MainWindow.h"
 #include "tree/ScanHooks.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
-#include "dialogs/SelUnit.h"
-#include "dialogs/WaitUnit.h"
-#include "shell/DUUnit.h"
+#include "dialogs/FolderDialog.h"
+#include "dialogs/ProgressDialog.h"
+#include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
 #include "tree/ScanHooks.h"
 #include "ui/Application.h"

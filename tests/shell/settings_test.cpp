@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ShellFixture.h"
-#include "shell/DUUnit.h"
+#include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
-#include "dialogs/AboutUnit.h"
-#include "dialogs/SelUnit.h"
-#include "dialogs/WaitUnit.h"
-#include "shell/DUUnit.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/FolderDialog.h"
+#include "dialogs/ProgressDialog.h"
+#include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
 #include "tree/ScanHooks.h"

@@ -1,6 +1,6 @@
 // The folder selection dialog. Everything but Cancel's focus move and the priming helper is
 // the behaviour of the components under the settings of SelForm.json.
-#include "dialogs/SelUnit.h"
+#include "dialogs/FolderDialog.h"
 
 #include "os/Drives.h"
 #include "os/FileSystem.h"

@@ -1,9 +1,9 @@
 // The main window's construction, destruction and small commands. The form is built from its
 // description first and its creation event (help start-up, settings load) runs before the
 // window's own fields are set, so the loaded folder reaches FolderPath through SavedPath.
-#include "shell/DUUnit.h"
+#include "shell/MainWindow.h"
 
-#include "dialogs/AboutUnit.h"
+#include "dialogs/AboutBox.h"
 #include "shell/SettingsStore.h"
 #include "tree/ScanHooks.h"
 #include "ui/Application.h"

@@ -1,5 +1,5 @@
 // The About box, from its form description.
-#include "dialogs/AboutUnit.h"
+#include "dialogs/AboutBox.h"
 
 TAboutForm::TAboutForm(TAboutForm*& self) : TForm(self) {
   LoadDescription("AboutForm");

@@ -1,6 +1,6 @@
 // The scan progress dialog: the bar shows the percentage modulo 100 and a four-frame
 // animation advances on every 1002nd progress report.
-#include "dialogs/WaitUnit.h"
+#include "dialogs/ProgressDialog.h"
 
 #include "tree/ScanHooks.h"
 
