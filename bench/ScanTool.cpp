@@ -1,7 +1,6 @@
-// ombrelith-scan: the scan without a window. It runs the passes the way the program's scan
-// driver does (a fresh root named with the folder's path and a trailing separator, the
-// counting pass, delete, a fresh root, the sizing pass) with a pump that does nothing, then
-// prints one summary line; with --dump it first prints every folder's size and path in tree
+// ombrelith-scan: the scan without a window. It runs the same ScanSession as the program's scan
+// driver, over the folder's path with a trailing separator and with no pump, then prints one
+// summary line; with --dump it first prints every folder's size and path in tree
 // order. With --repeat N it scans N times in one process, deleting the last tree before each
 // new scan as the program does, and prints a summary line per scan. Built for Linux and, as
 // ombrelith-scan.exe, for Windows.
@@ -21,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessScan.h"
 #include "os/FileSystem.h"
 #include "os/Paths.h"
-#include "tree/ScanHooks.h"
+#include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
+#include "tree/TreeWalk.h"
 
 namespace {
 
@@ -39,32 +38,18 @@ struct Totals {
   long long files = 0;
 };
 
-// Walks the tree in tree order (a folder, then its children's subtrees in listing order),
-// counting nodes and, when `dump` is set, printing one line per folder.
-Totals Walk(DirEnt* root, bool dump) {
+// Counts the tree's nodes and, when `dump` is set, prints one line per folder in tree order.
+Totals Walk(const DirEnt& root, bool dump) {
   Totals totals;
-  struct Frame {
-    DirEnt* dir;
-    std::int32_t next;
-  };
-  std::vector<Frame> stack{{root, 0}};
-  ++totals.folders;
-  if (dump) std::printf("%.0f\t%s\n", root->GetSize(), root->GetName().c_str());
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next >= top.dir->GetCount()) {
-      stack.pop_back();
-      continue;
-    }
-    ObjEnt* entry = top.dir->GetEntry(top.next++);
-    if (entry->IsFile()) {
+  TreeWalk walk(root);
+  while (auto step = walk.Next()) {
+    if (step->leaving) continue;
+    if (step->entry->IsFile()) {
       ++totals.files;
       continue;
     }
-    auto* dir = static_cast<DirEnt*>(entry);
     ++totals.folders;
-    if (dump) std::printf("%.0f\t%s\n", dir->GetSize(), dir->GetName().c_str());
-    stack.push_back({dir, 0});
+    if (dump) std::printf("%.0f\t%s\n", step->entry->GetSize(), step->entry->GetName().c_str());
   }
   return totals;
 }
@@ -118,7 +103,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string path = FolderPath(folder);
-  if (!platform::SystemFileSystem().OpenDir(path)) {
+  if (!platform::SystemFileSystem().OpenDir(path, platform::ListingPlan{})) {
     std::fprintf(stderr, "ombrelith-scan: %s: not a folder\n", folder);
     return 2;
   }
@@ -129,14 +114,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<DirEnt> root;
   for (int run = 1; run <= repeat; ++run) {
     root.reset();
-    HeadlessTimes times;
-    root = HeadlessScan(path, times);
-    const Totals totals = Walk(root.get(), dump && run == repeat);
+    ScanSession scan;
+    root = scan.Run(path);
+    const Totals totals = Walk(*root, dump && run == repeat);
     std::printf(
         "entries_counted=%d entries_scanned=%d folders=%lld files=%lld size=%.0f count_ms=%.1f "
         "scan_ms=%.1f peak_rss_kb=%ld\n",
-        EntriesCounted, EntriesScanned, totals.folders, totals.files, root->GetSize(),
-        times.countMs, times.scanMs, PeakRssKb());
+        scan.EntriesCounted(), scan.EntriesScanned(), totals.folders, totals.files, root->GetSize(),
+        scan.CountMs(), scan.SizeMs(), PeakRssKb());
     std::fflush(stdout);
   }
   // The process ends here: the last tree is left to the system rather than freed node by node.

@@ -1,5 +1,5 @@
-// ombrelith-scale: how the two passes scale. It runs the program's sequence (count on a fresh
-// root, delete it, size another fresh root) and prints each pass's time per entry and the
+// ombrelith-scale: how the two passes scale. It runs a scan session's two passes apart (count,
+// delete that tree, size) and prints each pass's time per entry and the
 // peak resident set, either over a generated file system that lives only in memory or over
 // a real folder.
 //
@@ -24,8 +24,9 @@
 
 #include "os/FileSystem.h"
 #include "os/Paths.h"
-#include "tree/ScanHooks.h"
+#include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
+#include "tree/TreeWalk.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ class GeneratedFileSystem : public platform::FileSystem {
   GeneratedFileSystem(std::string root, std::int64_t files)
       : root_(std::move(root)), files_(files) {}
 
-  std::unique_ptr<platform::DirListing> OpenDir(const std::string& path) override {
+  std::unique_ptr<platform::DirListing> OpenDir(const std::string& path,
+                                                const platform::ListingPlan&) override {
     if (path.compare(0, root_.size(), root_) != 0) return nullptr;
     if (files_ == 0) return std::make_unique<Listing>(0, false, 0);
     // The levels below the root are "dNN/" (4 characters each).
@@ -122,34 +124,22 @@ struct Walked {
   std::size_t longestName = 0;
 };
 
-Walked Walk(DirEnt* root) {
+Walked Walk(const DirEnt& root) {
   Walked walked;
-  struct Frame {
-    DirEnt* dir;
-    std::int32_t next;
-  };
-  std::vector<Frame> stack{{root, 0}};
-  walked.folders = 1;
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    const int depth = static_cast<int>(stack.size()) - 1;
-    if (top.next == 0) {
-      if (depth > walked.depth) walked.depth = depth;
-      if (top.dir->GetCount() > 0 && depth > walked.deepestListed) walked.deepestListed = depth;
-      if (top.dir->GetCount() == 0) ++walked.emptyFolders;
-      walked.longestName = std::max(walked.longestName, top.dir->GetName().size());
-    }
-    if (top.next >= top.dir->GetCount()) {
-      stack.pop_back();
-      continue;
-    }
-    ObjEnt* entry = top.dir->GetEntry(top.next++);
-    if (entry->IsFile()) {
+  TreeWalk walk(root);
+  while (auto step = walk.Next()) {
+    if (step->leaving) continue;
+    if (step->entry->IsFile()) {
       ++walked.files;
       continue;
     }
+    const auto& dir = static_cast<const DirEnt&>(*step->entry);
     ++walked.folders;
-    stack.push_back({static_cast<DirEnt*>(entry), 0});
+    walked.depth = std::max(walked.depth, static_cast<int>(step->depth));
+    if (dir.GetCount() > 0)
+      walked.deepestListed = std::max(walked.deepestListed, static_cast<int>(step->depth));
+    if (dir.GetCount() == 0) ++walked.emptyFolders;
+    walked.longestName = std::max(walked.longestName, dir.GetName().size());
   }
   return walked;
 }
@@ -178,28 +168,24 @@ int main(int argc, char** argv) {
   }
 
   const long rssBefore = PeakRssKb();
-  StopRequested = 0;
-  EntriesCounted = 0;
-  EntriesScanned = 0;
+  ScanSession scan;
   Clock::time_point start = Clock::now();
   double cpu = CpuSeconds();
-  auto tree = std::make_unique<DirEnt>(root);
-  tree->CountEntries(0);
+  auto tree = scan.CountPass(root);
   const double countSeconds = SecondsSince(start);
   const double countCpu = CpuSeconds() - cpu;
-  const Walked counted = Walk(tree.get());
+  const Walked counted = Walk(*tree);
   start = Clock::now();
   tree.reset();
   const double deleteSeconds = SecondsSince(start);
 
   start = Clock::now();
   cpu = CpuSeconds();
-  tree = std::make_unique<DirEnt>(root);
-  tree->Scan(0);
+  tree = scan.SizePass(root);
   const double scanSeconds = SecondsSince(start);
   const double scanCpu = CpuSeconds() - cpu;
   const long rssPeak = PeakRssKb();
-  const Walked scanned = Walk(tree.get());
+  const Walked scanned = Walk(*tree);
   const long long entries = scanned.folders - 1 + scanned.files;
   const long long countedEntries = counted.folders - 1 + counted.files;
 

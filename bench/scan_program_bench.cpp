@@ -3,8 +3,8 @@
 //             progress dialog shown, the pump hooked to Application->ProcessMessages and the
 //             progress going to the real WaitForm (offscreen unless QT_QPA_PLATFORM says
 //             otherwise). The folder dialog is skipped: FolderPath is set directly.
-//   headless: the steps of ombrelith-scan in the same process: a fresh root, CountEntries(0),
-//             delete, a fresh root, Scan(0), with no pump and no progress hook.
+//   headless: what ombrelith-scan does, in the same process: a ScanSession's Run with no pump
+//             and no progress hook.
 //   tool:     the ombrelith-scan executable itself, its count_ms + scan_ms (when built).
 // The tree a run leaves is freed outside the timed part. One warm-up round, then RUNS
 // (default 5) interleaved rounds; prints each run (with the process's voluntary context
@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessScan.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/FolderDialog.h"
 #include "dialogs/ProgressDialog.h"
@@ -34,8 +33,9 @@
 #include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
-#include "tree/ScanHooks.h"
+#include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
+#include "tree/TreeWalk.h"
 #include "ui/Application.h"
 
 namespace {
@@ -71,12 +71,9 @@ Sample Timed(F&& run) {
 // Entries below `folder` (itself not counted), to check that every scan saw the same tree.
 int CountBelow(const DirEnt* folder) {
   if (!folder) return -1;
-  int n = 0;
-  for (int i = 0; i < folder->GetCount(); ++i) {
-    const ObjEnt* e = folder->GetEntry(i);
-    ++n;
-    if (!e->IsFile()) n += CountBelow(static_cast<const DirEnt*>(e));
-  }
+  int n = -1;
+  TreeWalk walk(*folder);
+  while (auto step = walk.Next()) n += step->leaving ? 0 : 1;
   return n;
 }
 
@@ -93,11 +90,8 @@ Sample Program(const std::string& folder) {
 }
 
 Sample Headless(const std::string& folder) {
-  SetPumpHook({});
-  SetProgressHook({});
   std::unique_ptr<DirEnt> root;
-  HeadlessTimes times;
-  Sample s = Timed([&] { root = HeadlessScan(folder, times); });
+  Sample s = Timed([&] { root = ScanSession().Run(folder); });
   s.entries = CountBelow(root.get());
   root.reset();
   return s;

@@ -8,7 +8,6 @@
 
 #include "tree/SizeTree.h"
 #include "ui/Graphics.h"
-#include "ui/Timer.h"
 #include "view/ChartDrawing.h"
 #include "view/ChartGeometry.h"
 #include "view/HitTest.h"
@@ -61,9 +60,8 @@ std::unique_ptr<DirEnt> FlatTree() {
 void Paint(benchmark::State& state, DirEnt& root) {
   CountingSurface surface;
   platform::TCanvas canvas(surface);
-  platform::TTimer timer(nullptr);
   for (auto _ : state) {
-    view::PaintChart({canvas, kWidth, kHeight}, &root, &root, ". .", timer);
+    view::PaintChart({canvas, kWidth, kHeight}, &root, &root, ". .");
     benchmark::DoNotOptimize(surface.calls);
   }
   state.counters["calls/paint"] = static_cast<double>(surface.calls) / state.iterations();

@@ -66,7 +66,8 @@ void TSelForm::PrimeFolder(const std::string& folderPath) {
   // to its length, not to its length times its depth.
   std::string folder = platform::AppendSeparator(folderPath);
   do {
-    if (platform::SystemFileSystem().OpenDir(folder) && open(folder)) return;
+    if (platform::SystemFileSystem().OpenDir(folder, platform::ListingPlan{}) && open(folder))
+      return;
   } while (CutToParent(folder));
   if (std::string home = platform::HomeFolder(); !home.empty() && open(home)) return;
   for (const std::string& drive : platform::ListDrives())

@@ -2,8 +2,6 @@
 // animation advances on every 1002nd progress report.
 #include "dialogs/ProgressDialog.h"
 
-#include "tree/ScanHooks.h"
-
 TWaitForm* WaitForm = nullptr;
 
 TWaitForm::TWaitForm(TWaitForm*& self) : TForm(self) {
@@ -50,7 +48,7 @@ void TWaitForm::ShowFolderName() {
 }
 
 void TWaitForm::Button1Click(platform::TObject*) {
-  StopRequested = 1;
+  if (OnStop) OnStop();
   AnimPhase = 0;
   CallCount = 0;
   ShowOnlyFrame(0);

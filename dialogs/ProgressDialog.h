@@ -1,8 +1,8 @@
 // The scan progress dialog: modeless, always on top, no title-bar buttons. The scan driver
 // calls ShowFolderName, Show, SetProgress(0); the sizing pass calls SetProgress once per
-// entry; the driver ends with SetProgress(100) and Hide. Stop (Button1, also Enter) sets
-// StopRequested and leaves the dialog up until the driver hides it; a close request from the
-// window manager (close box, Alt+F4) does the same.
+// entry; the driver ends with SetProgress(100) and Hide. Stop (Button1, also Enter) calls
+// OnStop, which the shell wires to the running scan, and leaves the dialog up until the driver
+// hides it; a close request from the window manager (close box, Alt+F4) does the same.
 // The folder name comes from FolderPathSource, which the shell sets to read the main
 // window's FolderPath (this layer can't see the main window).
 #pragma once
@@ -33,11 +33,13 @@ class TWaitForm : public platform::TForm {
   void SetProgress(std::int32_t value);
   // Copies the folder path given by FolderPathSource into FolderLabel (empty when unset).
   void ShowFolderName();
-  // Stop: sets StopRequested, restarts the animation at frame 1 and shows Image1.
+  // Stop: calls OnStop, restarts the animation at frame 1 and shows Image1.
   void Button1Click(platform::TObject* sender);
 
   // Supplies the main window's FolderPath; the shell sets it once at start-up.
   std::function<std::string()> FolderPathSource;
+  // Asks the running scan to stop; the shell sets it once at start-up.
+  std::function<void()> OnStop;
 
   // The frame the next animation step shows; 32 from construction (no frame).
   std::int32_t AnimPhase = 32;

@@ -9,7 +9,7 @@ FileSystem* installed = nullptr;
 }
 
 std::unique_ptr<DirListing> DirListing::OpenSubDir(const std::string& path) {
-  return CurrentFileSystem().OpenDir(path);
+  return CurrentFileSystem().OpenDir(path, ListingPlan{});
 }
 
 FileSystem& CurrentFileSystem() {

@@ -37,12 +37,24 @@ class DirListing {
   virtual std::unique_ptr<DirListing> OpenSubDir(const std::string& path);
 };
 
+// What a caller will ask of a listing and of the folders below it, so that the file system
+// can read ahead exactly that. The default is one folder's listing with its entries' kinds.
+struct ListingPlan {
+  // The caller walks the whole tree below the folder, through OpenSubDir.
+  bool subtree = false;
+  // With `subtree`: folders this many levels below the folder and deeper are not listed
+  // (0: no limit).
+  std::int32_t depthLimit = 0;
+  // The caller queries entries' sizes (Query), not only their kinds (QueryKind).
+  bool sizes = false;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Opens the listing of the folder `path` (it ends in the separator); nullptr when the
   // folder can't be listed. A kernel pseudo file system is listed as an empty folder.
-  virtual std::unique_ptr<DirListing> OpenDir(const std::string& path) = 0;
+  virtual std::unique_ptr<DirListing> OpenDir(const std::string& path, const ListingPlan& plan) = 0;
 };
 
 // The seam the passes use: the system's own unless a test installed another.

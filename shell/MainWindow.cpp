@@ -1,11 +1,10 @@
 // The main window's construction, destruction and small commands. The form is built from its
 // description first and its creation event (help start-up, settings load) runs before the
-// window's own fields are set, so the loaded folder reaches FolderPath through SavedPath.
+// window's own fields are set; it loads the remembered folder into FolderPath.
 #include "shell/MainWindow.h"
 
 #include "dialogs/AboutBox.h"
 #include "shell/SettingsStore.h"
-#include "tree/ScanHooks.h"
 #include "ui/Application.h"
 #include "ui/Help.h"
 #include "ui/Screen.h"
@@ -24,7 +23,6 @@ TDuForm::TDuForm(TDuForm*& self) : TForm(self) {
   FindComponents();
   DoCreate();
   UpMark.clear();
-  FolderPath = SavedPath;
   Root.reset();
   Busy = false;
   Scanning = false;
@@ -80,8 +78,8 @@ void TDuForm::Exit1Click(TObject*) {
 
 void TDuForm::FormClose(TObject*, platform::TCloseAction& Action) {
   if (Scanning) {
-    // The running scan stops at its next test of the flag and discards its tree.
-    StopRequested = 1;
+    // The running scan stops after the entry in hand and the driver discards its tree.
+    StopScan(*this);
     Action = platform::caNone;
     return;
   }
@@ -89,9 +87,17 @@ void TDuForm::FormClose(TObject*, platform::TCloseAction& Action) {
   Current = nullptr;
 }
 
+bool TDuForm::ChartShown() const {
+  return Root != nullptr || Scanning;
+}
+
 void TDuForm::FormPaint(TObject*) {
+  // The idle prompt owns the chart area until a scan starts; the chart owns it from then on.
+  Timer1->SetEnabled(!ChartShown());
+  if (!ChartShown()) return;
+  Timer1->SetInterval(view::kIdlePromptFirstIntervalMs);
   view::PaintChart({PaintBox1->Canvas(), PaintBox1->Width(), PaintBox1->Height()}, Root.get(),
-                   Current, UpMark, *Timer1);
+                   Current, UpMark);
 }
 
 void TDuForm::PaintBox1MouseDown(TObject* Sender, platform::TMouseButton, platform::TShiftState,
@@ -114,7 +120,7 @@ void TDuForm::About1Click(TObject*) {
 
 void TDuForm::Timer1Timer(TObject*) {
   view::TickIdlePrompt({PaintBox2->Canvas(), PaintBox2->Width(), PaintBox2->Height()},
-                       PaintBox1->Canvas(), Width(), Height(), Root.get(), PromptState, *Timer1);
+                       PaintBox1->Canvas(), Width(), Height(), ChartShown(), PromptState, *Timer1);
 }
 
 void TDuForm::Contents1Click(TObject*) {
@@ -130,7 +136,7 @@ void TDuForm::FormDestroy(TObject*) {
 void TDuForm::FormCreate(TObject*) {
   HelpStarted = std::make_unique<platform::HelpSession>();
   LoadPlacement();
-  LoadFolderPath();
+  FolderPath = LoadFolderPath();
 }
 
 void TDuForm::OpenButton1Click(TObject* Sender) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
 #include "ui/Controls.h"
 #include "ui/Forms.h"
@@ -62,12 +63,21 @@ class TDuForm : public platform::TForm, private view::ChartHost {
   bool Scanning;
   std::string FolderPath;
 
+  // The scan in progress, while ScanFolder runs it (borrowed from ScanFolder).
+  ScanSession* RunningScan = nullptr;
+  // What a scan's session pumps and reports progress to; InstallScanHooks sets them.
+  ScanSession::PumpHook ScanPump;
+  ScanSession::ProgressHook ScanProgress;
+
  private:
   // view::ChartHost, for a navigation step.
   void SetWindowCaption(const std::string& caption) override;
   void RefreshWindow() override;
   void RunOpenCommand() override;
   void SetHourGlass(bool on) override;
+
+  // A tree is loaded or a scan runs: the chart, not the idle prompt, owns the chart area.
+  bool ChartShown() const;
 
   void RegisterHandlers();
   void FindComponents();
@@ -77,8 +87,11 @@ class TDuForm : public platform::TForm, private view::ChartHost {
 
 // The scan driver: scans FolderPath into a fresh tree (only Open1Click calls it).
 void ScanFolder(TDuForm& form);
-// Wires the scan's message pump to the application, its progress report to WaitForm, and
-// WaitForm's folder name to DuForm's FolderPath. Called once the four windows exist.
+// Asks the scan in progress, if any, to stop; the driver then drops its tree.
+void StopScan(TDuForm& form);
+// Wires a scan's message pump to the application, its progress report to WaitForm, WaitForm's
+// Stop to StopScan and its folder name to DuForm's FolderPath. Called once the four windows
+// exist.
 void InstallScanHooks();
 
 // The main window and the About box, each set as soon as the application starts creating it

@@ -1,10 +1,10 @@
 // The Open command and the scan driver. Open1Click asks the folder selection dialog for a
-// folder, makes it FolderPath, sets the up mark and the caption, and runs ScanFolder, the only
-// maker of size trees: it shows the progress dialog, stores the folder, runs the counting pass
-// and then the sizing pass on two fresh roots, and installs the result as Root and Current, or
-// drops it when the user stopped the scan. The passes pump the message queue, so the window's
-// other handlers run nested inside ScanFolder; Busy, Scanning and the disabled File menu and
-// Open button keep them from starting a second scan or closing the window under it.
+// folder, makes it FolderPath, sets the up mark and the caption, and runs ScanFolder: it shows
+// the progress dialog, stores the folder, runs a ScanSession over it and installs the finished
+// tree as Root and Current (none when the user stopped the scan). The session pumps the message
+// queue, so the window's other handlers run nested inside ScanFolder; Busy, Scanning and the
+// disabled File menu and Open button keep them from starting a second scan or closing the
+// window under it, and the Stop button and the close box reach the session through StopScan.
 #include <exception>
 #include <string>
 
@@ -13,9 +13,10 @@
 #include "os/Paths.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
-#include "tree/ScanHooks.h"
+#include "tree/ScanSession.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
+#include "view/IdlePrompt.h"
 #include "view/Navigation.h"
 
 namespace {
@@ -47,7 +48,7 @@ void TDuForm::Open1Click(platform::TObject*) {
   // A remembered folder that has gone opens the dialog at its nearest existing parent.
   if (!FolderPath.empty()) SelForm->PrimeFolder(FolderPath);
   if (SelForm->ShowModal() != platform::mrOk) {
-    Timer1->SetInterval(100);
+    Timer1->SetInterval(view::kIdlePromptFirstIntervalMs);
     return;
   }
   FolderPath = platform::AppendSeparator(SelForm->SelectedFolder());
@@ -64,18 +65,18 @@ void ScanFolder(TDuForm& form) {
   // scan is over and the window is back in its normal state.
   std::exception_ptr storeError;
   {
+    ScanSession session;
+    session.SetPumpHook(form.ScanPump);
+    session.SetProgressHook(form.ScanProgress);
     form.Busy = true;
     platform::Screen->SetCursor(platform::crHourGlass);
     form.File1->SetEnabled(false);
     form.Scanning = true;
-    bool finished = false;
+    form.RunningScan = &session;
     // Whatever leaves this block, the window ends up able to scan and to close again; a tree
-    // left half-built by an error is dropped like a stopped one.
-    ScopeExit restore([&form, &finished] {
-      if (!finished) {
-        DropTree(form);
-        StopRequested = 0;
-      }
+    // half-built when an error struck is gone with the session.
+    ScopeExit restore([&form] {
+      form.RunningScan = nullptr;
       form.Scanning = false;
       form.File1->SetEnabled(true);
       WaitForm->Hide();
@@ -86,8 +87,6 @@ void ScanFolder(TDuForm& form) {
     WaitForm->ShowFolderName();
     WaitForm->Show();
     DropTree(form);
-    EntriesCounted = 0;
-    EntriesScanned = 0;
     WaitForm->SetProgress(0);
 
     // The folder is stored before it is scanned, so a stopped scan still leaves it stored.
@@ -99,21 +98,10 @@ void ScanFolder(TDuForm& form) {
 
     // The old tree is gone: while the new one is built the chart shows the black background
     // and the up bar only.
-    form.Root = std::make_unique<DirEnt>(form.FolderPath);
     form.Refresh();
-    form.Root->CountEntries(0);
-    DropTree(form);
-
-    form.Root = std::make_unique<DirEnt>(form.FolderPath);
-    form.Root->Scan(0);
-    if (StopRequested) {
-      StopRequested = 0;
-      DropTree(form);
-    } else {
-      form.Current = form.Root.get();
-    }
+    form.Root = session.Run(form.FolderPath);
+    form.Current = form.Root.get();
     WaitForm->SetProgress(100);
-    finished = true;
   }
   if (storeError) {
     try {
@@ -124,10 +112,15 @@ void ScanFolder(TDuForm& form) {
   }
 }
 
+void StopScan(TDuForm& form) {
+  if (form.RunningScan) form.RunningScan->RequestStop();
+}
+
 void InstallScanHooks() {
   WaitForm->FolderPathSource = [] { return DuForm->FolderPath; };
-  SetPumpHook([] { platform::Application->ProcessMessages(); });
-  SetProgressHook([](std::int32_t percent) {
+  WaitForm->OnStop = [] { StopScan(*DuForm); };
+  DuForm->ScanPump = [] { platform::Application->ProcessMessages(); };
+  DuForm->ScanProgress = [](std::int32_t percent) {
     if (WaitForm) WaitForm->SetProgress(percent);
-  });
+  };
 }

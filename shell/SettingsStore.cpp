@@ -13,8 +13,6 @@
 #include "ui/Forms.h"
 #include "ui/Screen.h"
 
-std::string SavedPath;
-
 std::string SettingsKeyPath() {
   return std::string("Software\\Halvardyn\\Ombrelith") + "\\Default";
 }
@@ -62,11 +60,13 @@ void LoadPlacement() {
   reg->CloseKey();
 }
 
-void LoadFolderPath() {
+std::string LoadFolderPath() {
   const std::string key = SettingsKeyPath();
   auto reg = std::make_unique<platform::TRegistry>();
-  if (reg->OpenKey(key, false) && reg->ValueExists("Path")) SavedPath = reg->ReadString("Path");
+  std::string path;
+  if (reg->OpenKey(key, false) && reg->ValueExists("Path")) path = reg->ReadString("Path");
   reg->CloseKey();
+  return path;
 }
 
 void SavePlacement(platform::TCustomForm& form) {

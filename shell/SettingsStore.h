@@ -1,7 +1,8 @@
 // The settings kept for the current user under one key: the main window's placement (read at
 // start, written at exit unless maximized) and the folder of the last scan started (written
-// when a scan starts, read at start into SavedPath). Each call opens and closes the key itself.
-// A value of the wrong type or a failing write raises the registry's error naming the value.
+// when a scan starts, read at start into the main window's FolderPath). Each call opens and closes
+// the key itself. A value of the wrong type or a failing write raises the registry's error naming
+// the value.
 #pragma once
 
 #include <string>
@@ -11,18 +12,14 @@ class TCustomForm;
 }
 class TDuForm;
 
-// The folder read at start; the main window copies it into its FolderPath once FormCreate has
-// run.
-extern std::string SavedPath;
-
 // The relative key path all four use.
 std::string SettingsKeyPath();
 
 // "Left", "Top", "Width", "Height" into the main window (Application->MainForm()), each as
 // stored unless it cannot give a usable window (WindowPlacement.h): then the designed one stays.
 void LoadPlacement();
-// "Path" into SavedPath.
-void LoadFolderPath();
+// "Path", or "" when none is stored.
+std::string LoadFolderPath();
 // The window's placement, unless it is maximized.
 void SavePlacement(platform::TCustomForm& form);
 // The window's FolderPath as "Path".

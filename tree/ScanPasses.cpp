@@ -1,15 +1,15 @@
-// The two scan passes over a folder: CountEntries lists the top four levels to count their
-// entries (the progress denominator); Scan lists the whole tree, adds a node per entry and
-// sums the sizes. Both are one walk, depth first in listing order. The walk keeps the folders
-// it is inside on a stack of its own instead of the call stack, so a tree of any depth takes
-// no more stack than a flat one, and one path buffer serves every level.
+// The two scan passes of a ScanSession. The counting pass lists the top kCountDepthLimit levels
+// to count their entries (the progress denominator); the sizing pass lists the whole tree and
+// sums the sizes. Both are one walk, depth first in listing order, feeding a TreeBuilder. The
+// walk keeps the folders it is inside on a stack of its own instead of the call stack, so a
+// tree of any depth takes no more stack than a flat one, and one path buffer serves every level.
 //
 // Each folder's pass behaves as a recursive pass would: it pumps the message queue once per
-// listed entry, and after each handled entry tests StopRequested, set by a handler the pump
-// ran. An error while one entry is handled ends only that folder's pass, which closes its
-// listing, marks itself Aborted and hands its result to the enclosing pass; an error before a
-// folder's listing loop counts as an error of the enclosing pass's entry, or reaches the
-// caller for the root.
+// listed entry, and after each handled entry tests the session's stop request, set by a
+// handler the pump ran. An error while one entry is handled ends only that folder's pass, which
+// closes its listing, marks itself aborted and hands its result to the enclosing pass; an error
+// before a folder's listing loop counts as an error of the enclosing pass's entry, or reaches
+// the caller for the root.
 #include <exception>
 #include <limits>
 #include <string>
@@ -17,9 +17,7 @@
 
 #include "os/FileSystem.h"
 #include "os/Paths.h"
-#include "tree/ScanHooks.h"
-#include "tree/ScanPasses.h"
-#include "tree/SizeTree.h"
+#include "tree/ScanSession.h"
 
 namespace {
 
@@ -32,12 +30,10 @@ void Increment(std::int32_t& counter) {
 }
 
 // A folder the walk is inside: its listing, the length of its path in the path buffer, and
-// the running total of what it has handled.
+// its depth below the scanned folder.
 struct OpenFolder {
-  DirEnt* dir;
   std::unique_ptr<platform::DirListing> listing;
   std::size_t base;
-  double total;
   std::int32_t depth;
 };
 
@@ -52,88 +48,123 @@ struct OpenFolders {
 
 }  // namespace
 
-void DirEnt::CountEntries(std::int32_t depth) {
-  Walk(depth, false);
-}
+class ScanWalk {
+ public:
+  ScanWalk(ScanSession& session, bool sizing) : session_(session), sizing_(sizing) {}
 
-void DirEnt::Scan(std::int32_t depth) {
-  Walk(depth, true);
-}
+  void Run(TreeBuilder& builder, std::int32_t depth) {
+    const std::string& folder = builder.RootPath();
+    path_ = folder;
+    const platform::ListingPlan plan{true, sizing_ ? 0 : kCountDepthLimit, sizing_};
+    if (!folder.empty() && Listable(depth)) {
+      if (auto listing = platform::CurrentFileSystem().OpenDir(path_, plan))
+        open_.stack.push_back({std::move(listing), path_.size(), depth});
+    }
+    Walk(builder);
+  }
 
-void DirEnt::Walk(std::int32_t depth, bool sizing) {
-  OpenFolders open;
-  std::string path;  // the folder's path, then the entry's, built in one buffer for all levels
-  platform::EntryInfo info;
+ private:
+  bool Listable(std::int32_t depth) const { return sizing_ || depth < kCountDepthLimit; }
 
-  // A folder's steps before its listing loop. False when it has nothing to list.
-  auto begin = [&](DirEnt* dir, std::int32_t level, platform::DirListing* outer) {
-    if (!sizing && level >= kCountDepthLimit) return false;
-    if (!dir->Name || dir->Name[0] == '\0') return false;
-    if (dir->Count > 0) dir->Clear();
-    dir->Aborted = 0;
-    std::unique_ptr<platform::DirListing> listing =
-        outer ? outer->OpenSubDir(path) : platform::CurrentFileSystem().OpenDir(path);
-    if (!listing) return false;
-    open.stack.push_back({dir, std::move(listing), path.size(), 0.0, level});
-    return true;
-  };
-  // Ends the innermost folder's pass; returns the folder, for the enclosing pass to take over.
-  auto finish = [&](bool aborted) {
-    OpenFolder& top = open.stack.back();
-    top.listing.reset();
-    if (sizing) top.dir->Size = top.total;
-    if (aborted) top.dir->Aborted = 1;
-    DirEnt* dir = top.dir;
-    open.stack.pop_back();
-    return dir;
-  };
-
-  path.assign(Name ? Name.get() : "");
-  if (!begin(this, depth, nullptr)) return;
-  DirEnt* returned = nullptr;  // a sub-folder whose pass has just ended
-  while (!open.stack.empty()) {
-    OpenFolder& top = open.stack.back();
-    try {
-      if (returned) {
-        top.dir->Aborted = returned->IsAborted();
-        if (sizing) top.total += returned->GetSize();
-        returned = nullptr;
-        if (StopRequested) {
-          returned = finish(true);
+  void Walk(TreeBuilder& builder) {
+    platform::EntryInfo info;
+    // Ends the innermost folder's pass. The root stays open in the builder until Finish.
+    auto finish = [&](bool aborted) {
+      open_.stack.back().listing.reset();
+      open_.stack.pop_back();
+      if (open_.stack.empty()) {
+        if (aborted) builder.MarkAborted();
+      } else {
+        builder.CloseFolder(aborted);
+      }
+    };
+    bool returned = false;  // a sub-folder's pass has just ended
+    while (!open_.stack.empty()) {
+      OpenFolder& top = open_.stack.back();
+      try {
+        if (returned) {
+          returned = false;
+          if (session_.stopRequested_) {
+            finish(true);
+            returned = true;
+            continue;
+          }
+        }
+        const char* name = top.listing->Next();
+        if (!name) {
+          finish(false);
+          returned = true;
           continue;
         }
+        session_.Pump();
+        if (IsDotOrDotDot(name)) continue;
+        if (sizing_) {
+          if (top.depth <= 3) Increment(session_.entriesScanned_);
+          session_.ReportProgress(
+              ProgressPercent(session_.entriesScanned_, session_.entriesCounted_));
+        } else {
+          Increment(session_.entriesCounted_);
+        }
+        path_.resize(top.base);
+        path_.append(name);
+        const bool found =
+            sizing_ ? top.listing->Query(path_, info) : top.listing->QueryKind(path_, info);
+        if (!found) continue;
+        if (info.isDirectory) {
+          path_.push_back(platform::kPathSeparator);
+          builder.OpenFolder(name);
+          // An error setting up the sub-folder's pass is an error of this folder's entry: the
+          // sub-folder stays, empty, and this folder's pass ends.
+          try {
+            std::unique_ptr<platform::DirListing> listing;
+            if (Listable(top.depth + 1)) listing = top.listing->OpenSubDir(path_);
+            if (!listing) {
+              builder.CloseFolder(false);
+              returned = true;
+              continue;
+            }
+            // The sub-folder is the innermost now, and `top` is no longer valid.
+            open_.stack.push_back({std::move(listing), path_.size(), top.depth + 1});
+          } catch (...) {
+            builder.CloseFolder(false);
+            throw;
+          }
+          continue;
+        }
+        builder.AddFile(name, sizing_ ? info.size : 0);
+        if (session_.stopRequested_) {
+          finish(true);
+          returned = true;
+        }
+      } catch (const std::exception&) {
+        finish(true);
+        returned = true;
       }
-      const char* name = top.listing->Next();
-      if (!name) {
-        returned = finish(false);
-        continue;
-      }
-      PumpMessages();
-      if (IsDotOrDotDot(name)) continue;
-      if (sizing) {
-        if (top.depth <= 3) Increment(EntriesScanned);
-        SetProgress(ProgressPercent(EntriesScanned, EntriesCounted));
-      } else {
-        Increment(EntriesCounted);
-      }
-      path.resize(top.base);
-      path.append(name);
-      const bool found =
-          sizing ? top.listing->Query(path, info) : top.listing->QueryKind(path, info);
-      if (!found) continue;
-      if (info.isDirectory) {
-        path.push_back(platform::kPathSeparator);
-        DirEnt* sub = top.dir->AddDir(path);
-        // On success the sub-folder is the innermost now, and `top` is no longer valid.
-        if (!begin(sub, top.depth + 1, top.listing.get())) returned = sub;
-        continue;
-      }
-      const double size = sizing ? static_cast<double>(info.size) : 0.0;
-      top.total += size;
-      top.dir->AddFile(path, size);
-      if (StopRequested) returned = finish(true);
-    } catch (const std::exception&) {
-      returned = finish(true);
     }
   }
+
+  ScanSession& session_;
+  const bool sizing_;
+  OpenFolders open_;
+  std::string path_;  // the folder's path, then the entry's, built in one buffer for all levels
+};
+
+void ScanSession::CountInto(TreeBuilder& builder, std::int32_t depth) {
+  ScanWalk(*this, false).Run(builder, depth);
+}
+
+void ScanSession::SizeInto(TreeBuilder& builder, std::int32_t depth) {
+  ScanWalk(*this, true).Run(builder, depth);
+}
+
+std::unique_ptr<DirEnt> ScanSession::CountPass(const std::string& folder, std::int32_t depth) {
+  TreeBuilder builder(folder);
+  CountInto(builder, depth);
+  return builder.Finish();
+}
+
+std::unique_ptr<DirEnt> ScanSession::SizePass(const std::string& folder, std::int32_t depth) {
+  TreeBuilder builder(folder);
+  SizeInto(builder, depth);
+  return builder.Finish();
 }

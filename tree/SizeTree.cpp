@@ -19,14 +19,6 @@ ObjEnt::ObjEnt(std::uint8_t fileFlag, const std::string& name, double size)
 
 ObjEnt::~ObjEnt() = default;
 
-void ObjEnt::SetIsFile(std::uint8_t flag) {
-  FileFlag = flag;
-}
-
-void ObjEnt::SetName(const std::string& name) {
-  Name = CopyName(name);
-}
-
 void ObjEnt::SetSize(double size) {
   Size = size;
 }

@@ -1,8 +1,8 @@
 // The size tree: one node per folder and file found by a scan, each with its full path and
-// its size in bytes. A scan fills a root DirEnt through AddFile and AddDir (ScanPasses.cpp);
-// the chart, the hit test and navigation only read a finished tree, through the const
-// getters. Every operation is virtual and the declaration order below is the order of the
-// virtual table.
+// its size in bytes. A TreeBuilder (TreeBuilder.h) fills it; the chart, the hit test,
+// navigation and a TreeWalk (TreeWalk.h) only read a finished tree, through the const getters.
+// Every operation is virtual and the declaration order below is the order of the virtual
+// table.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,6 @@ class ObjEnt {
   ObjEnt& operator=(const ObjEnt&) = delete;
 
   virtual ~ObjEnt();
-  virtual void SetIsFile(std::uint8_t flag);
-  virtual void SetName(const std::string& name);
   virtual void SetSize(double size);
   virtual std::uint8_t IsFile() const;
   virtual std::string GetName() const;
@@ -28,6 +26,8 @@ class ObjEnt {
   virtual std::uint8_t IsAborted() const;
 
  protected:
+  friend class TreeBuilder;  // sets a folder's Size and Aborted when it closes it
+
   std::uint8_t FileFlag;
   // The full path, NUL-terminated. A bare heap string keeps a node small: a tree of millions
   // of entries holds one of these per entry.
@@ -54,19 +54,14 @@ class DirEnt : public ObjEnt {
   virtual DirEnt* AddDir(const std::string& name);
   virtual const ObjEnt* GetEntry(std::int32_t index) const;
   virtual std::int32_t GetCount() const;
-  virtual void CountEntries(std::int32_t depth);
-  virtual void Scan(std::int32_t depth);
 
-  // The same two getters for the scan and other writers, which hold the tree mutable.
+  // The same two getters for writers, which hold the tree mutable.
   DirEnt* GetParent() { return Parent; }
   ObjEnt* GetEntry(std::int32_t index) {
     return const_cast<ObjEnt*>(static_cast<const DirEnt*>(this)->GetEntry(index));
   }
 
  protected:
-  // The one walk behind both passes (ScanPasses.cpp); `sizing` picks the pass.
-  void Walk(std::int32_t depth, bool sizing);
-
   // The children in the order they were added. The array grows geometrically, so filling a
   // folder of n entries costs O(n) moves; Count is the number of children in it.
   std::vector<std::unique_ptr<ObjEnt>> Entries;

@@ -51,8 +51,6 @@ class FormListener {
   virtual void PeerPaint() = 0;
   // The client area (below the menu bar) now has this size.
   virtual void PeerClientResized(int clientWidth, int clientHeight) = 0;
-  // The outer frame moved or was resized by the user or the window manager.
-  virtual void PeerFrameChanged(int left, int top, int width, int height) = 0;
   // The window was minimized, maximized or restored by the user.
   virtual void PeerWindowStateChanged(TWindowState state) = 0;
   // Enter was pressed while no button and no list that takes Enter has the focus.

@@ -108,7 +108,7 @@ std::string Join(const std::string& root, const std::vector<std::string>& folder
 // The names of the sub-folders of `folder`, sorted; raises when it can't be listed.
 std::vector<std::string> ReadSubFolders(const std::string& folder) {
   const std::string withSeparator = AppendSeparator(folder);
-  std::unique_ptr<DirListing> listing = SystemFileSystem().OpenDir(withSeparator);
+  std::unique_ptr<DirListing> listing = SystemFileSystem().OpenDir(withSeparator, ListingPlan{});
   if (!listing) throw Exception("Cannot open the folder " + folder);
   std::vector<std::string> names;
   try {

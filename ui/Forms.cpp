@@ -195,8 +195,6 @@ void TCustomForm::PeerClientResized(int, int) {
   LayoutAligned();
 }
 
-void TCustomForm::PeerFrameChanged(int, int, int, int) {}
-
 void TCustomForm::PeerWindowStateChanged(TWindowState state) {
   windowState_ = state;
 }

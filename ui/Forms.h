@@ -146,7 +146,6 @@ class TCustomForm : public TComponent, private FormListener {
   void PeerCloseRequested() override;
   void PeerPaint() override;
   void PeerClientResized(int clientWidth, int clientHeight) override;
-  void PeerFrameChanged(int left, int top, int width, int height) override;
   void PeerWindowStateChanged(TWindowState state) override;
   void PeerEnterKey() override;
 

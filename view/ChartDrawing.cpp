@@ -10,12 +10,7 @@ using platform::clBlack;
 using platform::clRed;
 
 void PaintChart(PaintArea chart, const DirEnt* root, const DirEnt* current,
-                const std::string& upMark, platform::TTimer& timer) {
-  if (root == nullptr) {
-    // The idle prompt owns the chart area until a tree is loaded.
-    timer.SetEnabled(true);
-    return;
-  }
+                const std::string& upMark) {
   platform::TCanvas& canvas = chart.canvas;
   const int h = chart.height;
   canvas.Brush.Color = clBlack;
@@ -27,8 +22,6 @@ void PaintChart(PaintArea chart, const DirEnt* root, const DirEnt* current,
   const int w = ColumnWidth(chart.width);
   DrawColumn(canvas, root, current, kUpBarWidth, 0, w, h, current, kChartDepth, true);
   DrawColumn(canvas, root, current, kUpBarWidth, 0, w, h, current, kChartDepth, false);
-  timer.SetEnabled(false);
-  timer.SetInterval(100);
 }
 
 void DrawColumn(platform::TCanvas& canvas, const DirEnt* root, const DirEnt* current, int left,

@@ -22,8 +22,8 @@ constexpr std::int32_t kPhaseCount = sizeof(kPhases) / sizeof(kPhases[0]);
 }  // namespace
 
 void TickIdlePrompt(PaintArea prompt, platform::TCanvas& chart, int windowWidth, int windowHeight,
-                    const DirEnt* root, std::int32_t& promptState, platform::TTimer& timer) {
-  if (root != nullptr) return;
+                    bool chartShown, std::int32_t& promptState, platform::TTimer& timer) {
+  if (chartShown) return;
   platform::TCanvas& canvas = prompt.canvas;
   canvas.Brush.Color = platform::clBlack;
   canvas.FillRect({0, 0, windowWidth, windowHeight});

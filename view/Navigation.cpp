@@ -34,7 +34,7 @@ std::string ChartCaption(const std::string& folderPath) {
 }
 
 std::string UpMarkFor(const std::string& folderPath) {
-  return platform::IsDriveRoot(folderPath) ? "/" : ". .";
+  return platform::IsDriveRoot(folderPath) ? "/" : kUpMarkFolder;
 }
 
 void PressChart(ChartHost& host, NavigationFields fields, int areaWidth, int areaHeight, int x,
@@ -58,7 +58,7 @@ void PressChart(ChartHost& host, NavigationFields fields, int areaWidth, int are
     const DirEnt* hit = FolderAt(kUpBarWidth, 0, ColumnWidth(areaWidth), areaHeight, fields.current,
                                  kChartDepth, x, y);
     if (hit == nullptr) return;
-    fields.upMark = ". .";
+    fields.upMark = kUpMarkFolder;
     fields.current = hit;
     host.SetWindowCaption(ChartCaption(hit->GetName()));
     host.RefreshWindow();

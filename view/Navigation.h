@@ -39,6 +39,8 @@ struct NavigationFields {
 
 // The caption while `folderPath` is shown.
 std::string ChartCaption(const std::string& folderPath);
+// The up bar's text for a folder that has a parent on show above it.
+inline constexpr const char* kUpMarkFolder = ". .";
 // The up bar's text for a shown folder: "/" for the root folder of a drive, ". ." otherwise.
 std::string UpMarkFor(const std::string& folderPath);
 

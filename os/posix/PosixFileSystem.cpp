@@ -84,6 +84,7 @@ struct Chain {
   PosixListing* innermost = nullptr;
   PosixListing* oldestOpen = nullptr;  // the outermost listing below the root with a descriptor
   int open = 0;                        // listings below the root with a descriptor
+  ListingPlan plan;  // what the root's caller will walk, and so what is read ahead
   std::unique_ptr<ReadAhead> readAhead;
   bool readAheadTried = false;
 
@@ -138,6 +139,9 @@ class PosixListing final : public DirListing {
   PosixListing(const PosixListing&) = delete;
   PosixListing& operator=(const PosixListing&) = delete;
 
+  // For a root: what its caller will walk below it.
+  void SetPlan(const ListingPlan& plan) { chain_->plan = plan; }
+
   const char* Next() override {
     ClosePending();
     last_ = nullptr;
@@ -167,7 +171,7 @@ class PosixListing final : public DirListing {
 
   bool Query(const std::string&, EntryInfo& info) override {
     ClosePending();
-    StartReadAhead(0, ReadAhead::Answers::kSizes);
+    StartReadAhead();
     if (served_) return Served(info);
     if (!last_ || fd_ < 0) return false;
     lastOpenFailed_ = false;
@@ -187,8 +191,7 @@ class PosixListing final : public DirListing {
   }
 
   bool QueryKind(const std::string& path, EntryInfo& info) override {
-    // A pass that asks only for kinds is the counting pass, which lists four levels.
-    StartReadAhead(4, ReadAhead::Answers::kKinds);
+    StartReadAhead();
     if (served_) return Served(info);
     if (!last_) return false;
     if (lastType_ == DT_UNKNOWN) return Query(path, info);
@@ -272,10 +275,14 @@ class PosixListing final : public DirListing {
     return true;
   }
 
-  void StartReadAhead(int depthLimit, ReadAhead::Answers answers) {
+  // Starts reading ahead what the root's caller said it will walk, at its first query.
+  void StartReadAhead() {
     if (this != chain_->root || chain_->readAheadTried) return;
     chain_->readAheadTried = true;
-    chain_->readAhead = ReadAhead::Start(fd_, depthLimit, answers);
+    const ListingPlan& plan = chain_->plan;
+    if (!plan.subtree) return;
+    chain_->readAhead = ReadAhead::Start(
+        fd_, plan.depthLimit, plan.sizes ? ReadAhead::Answers::kSizes : ReadAhead::Answers::kKinds);
   }
 
   bool Served(EntryInfo& info) const {
@@ -393,14 +400,16 @@ int OpenPath(const std::string& path) {
 
 class PosixFileSystem : public FileSystem {
  public:
-  std::unique_ptr<DirListing> OpenDir(const std::string& path) override {
+  std::unique_ptr<DirListing> OpenDir(const std::string& path, const ListingPlan& plan) override {
     const int fd = OpenPath(path);
     if (fd < 0) {
       if (OutOfDescriptors(errno))
         throw std::system_error(errno, std::generic_category(), "open " + path);
       return nullptr;
     }
-    return PosixListing::Listing(fd, "", nullptr);
+    std::unique_ptr<DirListing> listing = PosixListing::Listing(fd, "", nullptr);
+    if (auto* root = dynamic_cast<PosixListing*>(listing.get())) root->SetPlan(plan);
+    return listing;
   }
 };
 

@@ -80,7 +80,7 @@ bool IsFolder(const std::wstring& path) {
 
 class Win32FileSystem final : public FileSystem {
  public:
-  std::unique_ptr<DirListing> OpenDir(const std::string& path) override {
+  std::unique_ptr<DirListing> OpenDir(const std::string& path, const ListingPlan&) override {
     std::wstring folder = win32::ExtendedPath(path);
     if (folder.back() != L'\\') folder.push_back(L'\\');
     WIN32_FIND_DATAW first;

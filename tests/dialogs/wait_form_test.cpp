@@ -7,7 +7,6 @@
 
 #include "DialogTesting.h"
 #include "dialogs/ProgressDialog.h"
-#include "tree/ScanHooks.h"
 
 namespace dialogs_test {
 namespace {
@@ -15,10 +14,9 @@ namespace {
 class WaitFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StopRequested = 0;
     form = std::make_unique<TWaitForm>(ref);
+    form->OnStop = [this] { ++stops; };
   }
-  void TearDown() override { StopRequested = 0; }
 
   // "1000" when only Image1 is visible, and so on.
   std::string Frames() const {
@@ -33,6 +31,7 @@ class WaitFormTest : public ::testing::Test {
 
   TWaitForm* ref = nullptr;
   std::unique_ptr<TWaitForm> form;
+  int stops = 0;  // calls of OnStop
 };
 
 TEST_F(WaitFormTest, StartsHiddenOnTopWithoutTitleBarButtonsAndFrameOne) {
@@ -90,13 +89,13 @@ TEST_F(WaitFormTest, TheAnimationStepsEvery1002ndCallAcrossTwoScans) {
   EXPECT_EQ(form->AnimPhase, 1);
 }
 
-TEST_F(WaitFormTest, StopSetsTheFlagAndRestartsTheAnimationAtFrameOne) {
+TEST_F(WaitFormTest, StopAsksTheScanToStopAndRestartsTheAnimationAtFrameOne) {
   form->Show();
   Calls(3 * 1002);  // Image2 showing
   Calls(400);
   ASSERT_EQ(Frames(), "0100");
   static_cast<QAbstractButton*>(WidgetOf(*form->Button1))->click();
-  EXPECT_EQ(StopRequested, 1);
+  EXPECT_EQ(stops, 1);
   EXPECT_TRUE(form->Visible());  // the driver hides it, not Stop
   EXPECT_EQ(Frames(), "1000");
   EXPECT_EQ(form->AnimPhase, 0);
@@ -114,7 +113,7 @@ TEST_F(WaitFormTest, EnterPressesStop) {
   form->Show();
   Pump(20);
   SendKey(WindowOf(*form), Qt::Key_Return);
-  EXPECT_EQ(StopRequested, 1);
+  EXPECT_EQ(stops, 1);
   EXPECT_EQ(Frames(), "1000");
   EXPECT_EQ(form->AnimPhase, 0);
 }
@@ -125,7 +124,7 @@ TEST_F(WaitFormTest, ACloseRequestAsksTheScanToStopAndKeepsTheDialog) {
   Calls(2 * 1002);           // Image1 showing, the animation under way
   WindowOf(*form)->close();  // what the window manager's close box and Alt+F4 send
   Pump(20);
-  EXPECT_EQ(StopRequested, 1);
+  EXPECT_EQ(stops, 1);
   EXPECT_TRUE(form->Visible());
   EXPECT_TRUE(WindowOf(*form)->isVisible());
   EXPECT_EQ(form->AnimPhase, 0);

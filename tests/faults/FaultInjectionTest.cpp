@@ -19,8 +19,9 @@
 #include "ScanModel.h"
 #include "os/FileSystem.h"
 #include "os/Paths.h"
-#include "tree/ScanHooks.h"
+#include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
+#include "tree/TreeBuilder.h"
 
 namespace faults {
 namespace {
@@ -45,25 +46,19 @@ struct RunResult {
 
 void RecordFault(void* context);
 
-// Runs the program's sequence (count on a fresh root, delete it, size another fresh root)
-// under a plan for each pass, and compares each pass with the model.
+// Runs a scan session's two passes (count into a fresh tree, drop it, size another) under a
+// plan for each pass, and compares each pass with the model.
 class Run {
  public:
   Run(const Layout& layout, const FaultPlan& countPlan, const FaultPlan& sizePlan)
       : layout_(layout), countPlan_(countPlan), sizePlan_(sizePlan), model_(layout) {}
 
   RunResult Go() {
-    StopRequested = 0;
-    EntriesCounted = 0;
-    EntriesScanned = 0;
     layout_.InstallInto(inner_);
     RunResult result;
     result.failure = Pass(countPlan_, false, result.count);
     if (result.failure.empty()) result.failure = Pass(sizePlan_, true, result.size);
-    SetPumpHook(nullptr);
-    SetProgressHook(nullptr);
     platform::SetFileSystem(nullptr);
-    StopRequested = 0;
     return result;
   }
 
@@ -76,7 +71,7 @@ class Run {
       const FakeEntry& entry = layout_.folders.at(fault.folder)[fault.position];
       std::string name = fault.folder + entry.name;
       if (entry.kind == FakeEntry::kDir) name.push_back(platform::kPathSeparator);
-      DirEnt* folder = Find(root_, fault.folder);
+      const DirEnt* folder = Find(building_->Root(), fault.folder);
       if (folder && folder->GetCount() > 0 &&
           folder->GetEntry(folder->GetCount() - 1)->GetName() == name)
         fault.phase = Phase::kNodeAdded;
@@ -93,30 +88,32 @@ class Run {
     fs = &faulty;
     platform::SetFileSystem(&faulty);
     long pumps = 0;
-    SetPumpHook([&pumps, &plan] {
-      if (++pumps == plan.stopAtPump) StopRequested = 1;
+    session_.SetPumpHook([this, &pumps, &plan] {
+      if (++pumps == plan.stopAtPump) session_.RequestStop();
     });
     std::vector<std::int32_t> progress;
-    SetProgressHook([&progress](std::int32_t percent) {
+    session_.SetProgressHook([&progress](std::int32_t percent) {
       UncountedScope scope;
       progress.push_back(percent);
     });
     struck.clear();
 
-    auto root = std::make_unique<DirEnt>(layout_.root);
-    root_ = root.get();
+    TreeBuilder builder(layout_.root);
+    building_ = &builder;
     bool escaped = false;
     faulty.Start(layout_.root);
     Arm(plan.failAllocations, RecordFault, this);
     try {
       if (sizing)
-        root->Scan(0);
+        session_.SizeInto(builder);
       else
-        root->CountEntries(0);
+        session_.CountInto(builder);
     } catch (const std::exception&) {
       escaped = true;
     }
     counts.allocations = Disarm();
+    building_ = nullptr;
+    const std::unique_ptr<DirEnt> root = builder.Finish();
     counts.pumps = pumps;
     platform::SetFileSystem(nullptr);
     fs = nullptr;
@@ -137,12 +134,12 @@ class Run {
     if (!difference.empty()) return pass + difference;
     if (pumps != model_.pumps)
       return pass + std::to_string(pumps) + " pumps, expected " + std::to_string(model_.pumps);
-    if ((StopRequested != 0) != model_.stop) return pass + "stop flag";
-    if (EntriesCounted != model_.counted)
-      return pass + "EntriesCounted " + std::to_string(EntriesCounted) + ", expected " +
+    if (session_.StopRequested() != model_.stop) return pass + "stop request";
+    if (session_.EntriesCounted() != model_.counted)
+      return pass + "EntriesCounted " + std::to_string(session_.EntriesCounted()) + ", expected " +
              std::to_string(model_.counted);
-    if (EntriesScanned != model_.scanned)
-      return pass + "EntriesScanned " + std::to_string(EntriesScanned) + ", expected " +
+    if (session_.EntriesScanned() != model_.scanned)
+      return pass + "EntriesScanned " + std::to_string(session_.EntriesScanned()) + ", expected " +
              std::to_string(model_.scanned);
     if (sizing) {
       if (progress.size() != model_.progress.size()) return pass + "number of progress reports";
@@ -158,18 +155,19 @@ class Run {
     return "";
   }
 
-  static DirEnt* Find(DirEnt* dir, const std::string& name) {
+  static const DirEnt* Find(const DirEnt* dir, const std::string& name) {
     if (dir->GetName() == name) return dir;
     for (std::int32_t i = 0; i < dir->GetCount(); ++i) {
-      ObjEnt* entry = dir->GetEntry(i);
+      const ObjEnt* entry = dir->GetEntry(i);
       if (entry->IsFile()) continue;
-      if (DirEnt* found = Find(static_cast<DirEnt*>(entry), name)) return found;
+      if (const DirEnt* found = Find(static_cast<const DirEnt*>(entry), name)) return found;
     }
     return nullptr;
   }
 
   const Layout& layout_;
-  DirEnt* root_ = nullptr;
+  ScanSession session_;
+  const TreeBuilder* building_ = nullptr;  // the tree the pass is filling, while it runs
   const FaultPlan& countPlan_;
   const FaultPlan& sizePlan_;
   FakeFileSystem inner_;

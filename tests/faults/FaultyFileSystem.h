@@ -23,8 +23,9 @@ class FaultyFileSystem : public platform::FileSystem {
   FaultyFileSystem(platform::FileSystem& inner, const FaultPlan& plan)
       : inner_(inner), plan_(plan) {}
 
-  std::unique_ptr<platform::DirListing> OpenDir(const std::string& path) override {
-    return Open(path, [&] { return inner_.OpenDir(path); });
+  std::unique_ptr<platform::DirListing> OpenDir(const std::string& path,
+                                                const platform::ListingPlan& plan) override {
+    return Open(path, [&] { return inner_.OpenDir(path, plan); });
   }
 
   // Where an allocation made now would be placed.

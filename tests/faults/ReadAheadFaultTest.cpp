@@ -20,8 +20,9 @@
 #include "RemoveTree.h"
 #include "os/FileSystem.h"
 #include "os/posix/ReadAhead.h"
-#include "tree/ScanHooks.h"
+#include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
+#include "tree/TreeBuilder.h"
 
 namespace faults {
 namespace {
@@ -53,44 +54,52 @@ void Describe(const ObjEnt& entry, std::string& text) {
   for (std::int32_t i = 0; i < dir.GetCount(); ++i) Describe(*dir.GetEntry(i), text);
 }
 
-// One pass under `plan`: what it left, in text.
-std::string Pass(const std::string& root, const FaultPlan& plan, bool sizing) {
+// A session for one pass that starts from another's count, so that each pass of a pair can
+// be stopped on its own while the sizing pass still reports progress against the count.
+class PassSession : public ScanSession {
+ public:
+  explicit PassSession(std::int32_t counted) { entriesCounted_ = counted; }
+};
+
+// One pass under `plan`, starting from `counted`: what it left, in text. `counted` becomes the
+// session's count afterwards.
+std::string Pass(const std::string& root, const FaultPlan& plan, bool sizing,
+                 std::int32_t& counted) {
   FaultyFileSystem faulty(platform::SystemFileSystem(), plan);
   platform::SetFileSystem(&faulty);
+  PassSession session(counted);
   long pumps = 0;
-  SetPumpHook([&] {
-    if (++pumps == plan.stopAtPump) StopRequested = 1;
+  session.SetPumpHook([&] {
+    if (++pumps == plan.stopAtPump) session.RequestStop();
   });
   std::string text;
-  SetProgressHook([&](std::int32_t percent) { text += std::to_string(percent) + " "; });
-  StopRequested = 0;
-  auto tree = std::make_unique<DirEnt>(root);
+  session.SetProgressHook([&](std::int32_t percent) { text += std::to_string(percent) + " "; });
+  TreeBuilder builder(root);
   try {
     if (sizing)
-      tree->Scan(0);
+      session.SizeInto(builder);
     else
-      tree->CountEntries(0);
+      session.CountInto(builder);
   } catch (const std::exception& e) {
     text += std::string("escaped: ") + e.what() + "\n";
   }
   platform::SetFileSystem(nullptr);
-  SetPumpHook(nullptr);
-  SetProgressHook(nullptr);
-  text += "\npumps " + std::to_string(pumps) + " stop " + std::to_string(StopRequested) +
-          " counted " + std::to_string(EntriesCounted) + " scanned " +
-          std::to_string(EntriesScanned) + " open " + std::to_string(faulty.openListings) + "\n";
+  counted = session.EntriesCounted();
+  text += "\npumps " + std::to_string(pumps) + " stop " + std::to_string(session.StopRequested()) +
+          " counted " + std::to_string(counted) + " scanned " +
+          std::to_string(session.EntriesScanned()) + " open " +
+          std::to_string(faulty.openListings) + "\n";
   for (const std::string& problem : faulty.problems) text += problem + "\n";
-  Describe(*tree, text);
-  StopRequested = 0;
+  Describe(*builder.Finish(), text);
   return text;
 }
 
-// The program's sequence: count, then size, both under their plans.
+// A scan's sequence: count, then size, both under their plans.
 std::string CountThenSize(const std::string& root, const FaultPlan& countPlan,
                           const FaultPlan& sizePlan) {
-  EntriesCounted = EntriesScanned = 0;
-  std::string text = Pass(root, countPlan, false);
-  return text + "--\n" + Pass(root, sizePlan, true);
+  std::int32_t counted = 0;
+  std::string text = Pass(root, countPlan, false, counted);
+  return text + "--\n" + Pass(root, sizePlan, true, counted);
 }
 
 TEST(ReadAheadUnderFaults, ThePassesGiveTheSameWithAndWithout) {
@@ -110,9 +119,9 @@ TEST(ReadAheadUnderFaults, ThePassesGiveTheSameWithAndWithout) {
 
     platform::SetReadAhead(false);
     long pumps = 0;
-    SetPumpHook([&] { ++pumps; });
-    DirEnt(root).Scan(0);
-    SetPumpHook(nullptr);
+    ScanSession probe;
+    probe.SetPumpHook([&] { ++pumps; });
+    probe.SizePass(root);
     const FaultPlan countPlan = RandomPlan(rng, layout, {pumps, 0});
     const FaultPlan sizePlan = RandomPlan(rng, layout, {pumps, 0});
 

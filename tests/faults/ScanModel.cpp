@@ -6,14 +6,16 @@
 //   total, Aborted is 1; an error before the loop (opening) goes to the caller;
 // - a stop request is honoured after the next handled entry; Aborted is then 1;
 // - otherwise Aborted is that of the last sub-folder handled, and Size the running total.
-// The running total takes a file's size before its node is added, a sub-folder's size after
-// its pass.
+// The running total is exact (64-bit integers, saturating) and takes a file's size once its
+// node is added, a sub-folder's size after its pass.
 #include "ScanModel.h"
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "os/Paths.h"
+#include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
 
 namespace faults {
@@ -86,7 +88,7 @@ ScanModel::Result ScanModel::Size(const FaultPlan& plan,
 }
 
 void ScanModel::CountFolder(ModelNode& folder, int depth) {
-  if (depth >= 4) return;
+  if (depth >= kCountDepthLimit) return;
   const std::string& path = folder.name;
   if (Struck(path, -1, Phase::kBeforeOpen)) throw Escape{};
   if (plan_->openThrows.count(path) || layout_.throwOnOpen.count(path)) throw Escape{};
@@ -149,9 +151,15 @@ void ScanModel::SizeFolder(ModelNode& folder, int depth) {
   if (listed == layout_.folders.end() || plan_->openFails.count(path)) return;
   if (Struck(path, -1, Phase::kOpened)) throw Escape{};
   const std::vector<FakeEntry>& entries = listed->second;
-  double total = 0.0;
+  std::uint64_t total = 0;
+  auto add = [&](std::uint64_t bytes) {
+    total = bytes > std::numeric_limits<std::uint64_t>::max() - total
+                ? std::numeric_limits<std::uint64_t>::max()
+                : total + bytes;
+  };
   auto endWith = [&](bool aborted) {
-    folder.size = total;
+    folder.bytes = total;
+    folder.size = static_cast<double>(total);
     if (aborted) folder.aborted = true;
   };
   for (int position = 0;; ++position) {
@@ -174,8 +182,9 @@ void ScanModel::SizeFolder(ModelNode& folder, int depth) {
     child.name = path + entry.name;
     if (child.isFile) {
       child.size = static_cast<double>(entry.size);
-      total += child.size;
+      // A file whose node could not be added is not in its folder's sum either.
       if (Struck(path, position, Phase::kAfterQuery)) return endWith(true);
+      add(entry.size);
       folder.children.push_back(std::move(child));
       if (Struck(path, position, Phase::kNodeAdded)) return endWith(true);
     } else {
@@ -190,7 +199,7 @@ void ScanModel::SizeFolder(ModelNode& folder, int depth) {
         return endWith(true);
       }
       folder.aborted = sub.aborted;
-      total += sub.size;
+      add(sub.bytes);
     }
     if (stop) return endWith(true);
   }

@@ -19,6 +19,7 @@ struct ModelNode {
   bool isFile = false;
   std::string name;
   double size = 0.0;
+  std::uint64_t bytes = 0;  // a folder's exact total, saturating at the 64-bit maximum
   bool aborted = false;
   std::vector<ModelNode> children;
 };

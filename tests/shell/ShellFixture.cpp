@@ -15,7 +15,6 @@
 #include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
-#include "tree/ScanHooks.h"
 #include "ui/Application.h"
 #include "ui/Backend.h"
 #include "ui/Screen.h"
@@ -45,8 +44,6 @@ void ShellTest::SetUp() {
   fs::create_directories(config_);
   fs::create_directories(data_);
   UseFreshSettings(config_);
-  SavedPath.clear();
-  StopRequested = 0;
   platform::Application->SetExceptionHook(
       [this](const std::string&, const std::string& text) { reports_.push_back(text); });
 }
@@ -54,8 +51,6 @@ void ShellTest::SetUp() {
 void ShellTest::TearDown() {
   Stop();
   settings_.reset();
-  SetPumpHook({});
-  SetProgressHook({});
   platform::Application->SetExceptionHook({});
   platform::Screen->SetCursor(platform::crDefault);
   PendingActions().clear();
@@ -111,7 +106,7 @@ void ShellTest::OpenWith(const std::string& folder) {
 
 void ShellTest::ScriptPump(const std::function<void(int)>& script) {
   pumpCalls_ = 0;
-  SetPumpHook([this, script] { script(++pumpCalls_); });
+  DuForm->ScanPump = [this, script] { script(++pumpCalls_); };
 }
 
 platform::TRegistry& ShellTest::Settings() {

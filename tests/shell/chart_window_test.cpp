@@ -108,3 +108,31 @@ TEST_F(ShellTest, DuringAScanTheChartAreaShowsTheUpBarAndNoBandOfTheOldTree) {
   EXPECT_FALSE(AnyIn(during, 21, 0, during.width(), h, kAqua));
   EXPECT_TRUE(AnyIn(during, 21, 0, during.width(), h, kBlack));
 }
+
+TEST_F(ShellTest, TheIdlePromptGivesWayToTheChartAndComesBackWhereItStopped) {
+  MakeFile("f", 10);
+  Start();
+  RunInLoop([&] {
+    DuForm->Refresh();
+    ASSERT_TRUE(DuForm->Timer1->Enabled());
+    DuForm->PromptState = 2;
+    DuForm->Timer1->SetInterval(1000);
+    DuForm->Refresh();  // a repaint while idle keeps the timer's pace
+    EXPECT_EQ(DuForm->Timer1->Interval(), 1000u);
+    bool promptOffDuringScan = false;
+    ScriptPump([&](int call) {
+      if (call == 1) promptOffDuringScan = !DuForm->Timer1->Enabled();
+    });
+    OpenWith(data_.string());
+    EXPECT_TRUE(promptOffDuringScan);
+    EXPECT_FALSE(DuForm->Timer1->Enabled());
+    EXPECT_EQ(DuForm->Timer1->Interval(), 100u);
+    // With the tree gone the prompt comes back, soon, at the phase where it stopped.
+    DuForm->Root.reset();
+    DuForm->Current = nullptr;
+    DuForm->Refresh();
+    EXPECT_TRUE(DuForm->Timer1->Enabled());
+    EXPECT_EQ(DuForm->Timer1->Interval(), 100u);
+    EXPECT_EQ(DuForm->PromptState, 2);
+  });
+}

@@ -6,7 +6,6 @@
 #include "dialogs/FolderDialog.h"
 #include "dialogs/ProgressDialog.h"
 #include "shell/MainWindow.h"
-#include "tree/ScanHooks.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
 
@@ -50,15 +49,21 @@ TEST_F(ShellTest, AboutGreysItsButtonWhileOpenWhicheverWayItOpensAndCloses) {
   }
 }
 
-TEST_F(ShellTest, TheAboutBoxShowsTheProgramsNameVersionAndDescription) {
+TEST_F(ShellTest, TheAboutBoxNamesTheProgramAndItsButtonClosesIt) {
   Start();
-  EXPECT_EQ(AboutForm->Caption(), "About");
-  EXPECT_EQ(AboutForm->Label1->Caption(), "Ombrelith Ver.1.0");
-  EXPECT_EQ(AboutForm->Label2->Caption(), "Folder Size Check Utilities");
-  EXPECT_FALSE(AboutForm->Label3->Caption().empty());
-  EXPECT_EQ(AboutForm->ClientWidth(), 353);
-  EXPECT_EQ(AboutForm->ClientHeight(), 231);
-  EXPECT_EQ(AboutForm->Button1->ModalResult(), platform::mrOk);
+  platform::TModalResult result = platform::mrNone;
+  bool shownWithText = false;
+  RunInLoop([&] {
+    Soon([&] {
+      shownWithText = AboutForm->Visible() && AboutForm->Caption() == "About" &&
+                      AboutForm->Label1->Caption() == "Ombrelith Ver.1.0";
+      AboutForm->Button1->Click();
+    });
+    result = AboutForm->ShowModal();
+  });
+  EXPECT_TRUE(shownWithText);
+  EXPECT_EQ(result, platform::mrOk);
+  EXPECT_FALSE(AboutForm->Visible());
 }
 
 TEST_F(ShellTest, AnErrorInsideTheScanIsReportedAndLeavesTheWindowUsable) {

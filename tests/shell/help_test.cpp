@@ -7,7 +7,6 @@
 
 #include "ShellFixture.h"
 #include "shell/MainWindow.h"
-#include "tree/ScanHooks.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "dialogs/ProgressDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
-#include "tree/ScanHooks.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
 
@@ -21,7 +20,7 @@ void ExpectIdleAfterScan() {
   EXPECT_TRUE(DuForm->OpenButton1->Enabled());
   EXPECT_FALSE(WaitForm->Visible());
   EXPECT_EQ(platform::Screen->Cursor(), platform::crDefault);
-  EXPECT_EQ(StopRequested, 0);
+  EXPECT_EQ(DuForm->RunningScan, nullptr);
 }
 
 }  // namespace
@@ -116,21 +115,21 @@ TEST_F(ShellTest, ASecondScanDropsTheFirstTreeBeforeCountingAndAStopLeavesNoTree
   MakeFile("second/g", 10);
   MakeFile("second/h", 10);
   Start();
-  std::string rootAtFirstPump;
-  bool currentNullAtFirstPump = false;
+  bool treeGoneAtFirstPump = false;
+  bool chartShownAtFirstPump = false;
   RunInLoop([&] {
     OpenWith((data_ / "first").string());
     ASSERT_NE(DuForm->Root, nullptr);
     ScriptPump([&](int call) {
       if (call != 1) return;
-      rootAtFirstPump = DuForm->Root ? DuForm->Root->GetName() : "";
-      currentNullAtFirstPump = DuForm->Current == nullptr;
+      treeGoneAtFirstPump = DuForm->Root == nullptr && DuForm->Current == nullptr;
+      chartShownAtFirstPump = !DuForm->Timer1->Enabled();  // the black chart, not the prompt
       WaitForm->Button1Click(nullptr);
     });
     OpenWith((data_ / "second").string());
   });
-  EXPECT_EQ(rootAtFirstPump, Held(data_ / "second"));
-  EXPECT_TRUE(currentNullAtFirstPump);
+  EXPECT_TRUE(treeGoneAtFirstPump);
+  EXPECT_TRUE(chartShownAtFirstPump);
   EXPECT_EQ(DuForm->Root, nullptr);
   EXPECT_EQ(DuForm->Current, nullptr);
   EXPECT_EQ(DuForm->Caption(), "Ombrelith ... " + Held(data_ / "second"));
@@ -145,14 +144,14 @@ TEST_F(ShellTest, StopDuringCountingStillRunsTheShortSizingPassAndKeepsNothing) 
   RunInLoop([&] {
     ScriptPump([&](int call) {
       if (call == 3) {
-        ASSERT_EQ(EntriesScanned, 0);  // still counting
+        ASSERT_EQ(DuForm->RunningScan->EntriesScanned(), 0);  // still counting
         WaitForm->Button1Click(nullptr);
       }
     });
-    SetProgressHook([&](std::int32_t) {
+    DuForm->ScanProgress = [&](std::int32_t) {
       ++sizingReports;
       waitShownDuringSizing = WaitForm->Visible();
-    });
+    };
     OpenWith(data_.string());
   });
   EXPECT_GT(sizingReports, 0);
@@ -178,10 +177,10 @@ TEST_F(ShellTest, TheProgressDialogGetsZeroFirstAndAHundredLast) {
       barAtFirstPump = WaitForm->ProgressBar1->Position();
       callsAtFirstPump = WaitForm->CallCount - callsBefore;
     });
-    SetProgressHook([&](std::int32_t p) {
+    DuForm->ScanProgress = [&](std::int32_t p) {
       sizing.push_back(p);
       WaitForm->SetProgress(p);
-    });
+    };
     OpenWith(data_.string());
   });
   // Before the counting pass: exactly one call, with 0.

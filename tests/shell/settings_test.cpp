@@ -92,7 +92,6 @@ TEST_F(ShellTest, ALeftStoredAsAStringIsReportedByNameAndSkipsTheRestOfTheLoad) 
   EXPECT_NE(reports_[0].find("'Left'"), std::string::npos) << reports_[0];
   EXPECT_NE(DuForm->Width(), 700);
   EXPECT_EQ(DuForm->FolderPath, "");
-  EXPECT_EQ(SavedPath, "");
   // Start-up went on: the window is complete.
   EXPECT_EQ(DuForm->Caption(), "Ombrelith");
   EXPECT_NE(DuForm->PaintBox1, nullptr);

@@ -8,7 +8,6 @@
 #include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
 #include "shell/Startup.h"
-#include "tree/ScanHooks.h"
 #include "ui/Application.h"
 
 TEST_F(ShellTest, FirstStartShowsTheDesignedWindowWithNoTreeAndNoFolder) {
@@ -43,7 +42,6 @@ TEST_F(ShellTest, FirstStartShowsTheDesignedWindowWithNoTreeAndNoFolder) {
 TEST_F(ShellTest, StoredPathReachesFolderPathThoughFormCreateRunsBeforeTheFields) {
   Settings().WriteString("Path", "/some/where/");
   Start();
-  EXPECT_EQ(SavedPath, "/some/where/");
   EXPECT_EQ(DuForm->FolderPath, "/some/where/");
   EXPECT_EQ(DuForm->UpMark, "");
 }
@@ -86,7 +84,7 @@ TEST_F(ShellTest, CloseDuringAScanBecomesAStopAndASecondCloseSucceeds) {
       if (call == 5) {
         DuForm->Close();
         terminatedByFirstClose = platform::Application->Terminated();
-        stoppedAfterClose = StopRequested == 1;
+        stoppedAfterClose = DuForm->RunningScan && DuForm->RunningScan->StopRequested();
       }
     });
     OpenWith(data_.string());
@@ -97,7 +95,7 @@ TEST_F(ShellTest, CloseDuringAScanBecomesAStopAndASecondCloseSucceeds) {
   EXPECT_FALSE(terminatedByFirstClose);
   EXPECT_TRUE(stoppedAfterClose);
   EXPECT_EQ(DuForm->Root, nullptr);
-  EXPECT_EQ(StopRequested, 0);
+  EXPECT_EQ(DuForm->RunningScan, nullptr);
   EXPECT_FALSE(DuForm->Scanning);
 }
 

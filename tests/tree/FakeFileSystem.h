@@ -53,7 +53,8 @@ class FakeFileSystem : public platform::FileSystem {
   int openListings = 0;  // listings currently open
   int queries = 0;
 
-  std::unique_ptr<platform::DirListing> OpenDir(const std::string& path) override {
+  std::unique_ptr<platform::DirListing> OpenDir(const std::string& path,
+                                                const platform::ListingPlan&) override {
     if (throwing_.count(path)) throw std::runtime_error("cannot open " + path);
     if (!chain_.empty() && path.compare(0, chain_.size(), chain_) == 0) {
       const bool deepest = path.size() - chain_.size() >= 2 * chainLevels_;
@@ -96,7 +97,7 @@ class FakeFileSystem : public platform::FileSystem {
 
     // By path, from this fake, also when a wrapper is the file system installed.
     std::unique_ptr<platform::DirListing> OpenSubDir(const std::string& path) override {
-      return fs_.OpenDir(path);
+      return fs_.OpenDir(path, platform::ListingPlan{});
     }
 
    private:

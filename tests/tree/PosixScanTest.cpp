@@ -134,10 +134,8 @@ class PosixScanTest : public ScanTest {
     return names;
   }
   std::unique_ptr<DirEnt> CountedThenScanned(const std::string& path) {
-    std::make_unique<DirEnt>(path)->CountEntries(0);
-    auto tree = std::make_unique<DirEnt>(path);
-    tree->Scan(0);
-    return tree;
+    scan.CountPass(path).reset();
+    return scan.SizePass(path);
   }
 
   std::string root;
@@ -158,8 +156,8 @@ TEST_F(PosixScanTest, ARealTreeKeepsListingOrderPathsAndExactSizes) {
     EXPECT_EQ(entry->IsFile(), names[i] == "sub" ? 0 : 1);
   }
   EXPECT_EQ(tree->GetSize(), 4294967301.0 + 5000000.0 + 3.0 * (49 * 50 / 2));
-  EXPECT_EQ(EntriesCounted, 54);
-  EXPECT_EQ(EntriesScanned, 54);
+  EXPECT_EQ(scan.EntriesCounted(), 54);
+  EXPECT_EQ(scan.EntriesScanned(), 54);
 }
 
 TEST_F(PosixScanTest, LinksAreFilesOfTheirOwnSizeAndNeverFollowed) {
@@ -170,7 +168,7 @@ TEST_F(PosixScanTest, LinksAreFilesOfTheirOwnSizeAndNeverFollowed) {
   ASSERT_EQ(symlink("d/payload", (root + "tofile").c_str()), 0);
   ASSERT_EQ(symlink("nowhere", (root + "dangling").c_str()), 0);
   auto tree = CountedThenScanned(root);
-  EXPECT_EQ(EntriesCounted, 6);
+  EXPECT_EQ(scan.EntriesCounted(), 6);
   double links = 0;
   for (std::int32_t i = 0; i < tree->GetCount(); ++i) {
     ObjEnt* entry = tree->GetEntry(i);
@@ -190,17 +188,15 @@ TEST_F(PosixScanTest, PseudoFileSystemsAreListedAsEmpty) {
     struct stat st;
     if (stat(path, &st) != 0) continue;
     SCOPED_TRACE(path);
-    EntriesCounted = 0;
+    NewSession();
     auto tree = CountedThenScanned(path);
     EXPECT_EQ(tree->GetCount(), 0);
     EXPECT_EQ(tree->GetSize(), 0.0);
     EXPECT_EQ(tree->IsAborted(), 0);
-    EXPECT_EQ(EntriesCounted, 0);
+    EXPECT_EQ(scan.EntriesCounted(), 0);
   }
   // As a sub-folder: the mount point is an empty folder.
-  DirEnt top("/");
-  top.AddDir("/proc/")->Scan(1);
-  EXPECT_EQ(static_cast<DirEnt*>(top.GetEntry(0))->GetCount(), 0);
+  EXPECT_EQ(scan.SizePass("/proc/", 1)->GetCount(), 0);
 }
 
 TEST_F(PosixScanTest, NamesAreKeptByteForByte) {
@@ -273,7 +269,8 @@ TEST_F(PosixScanTest, ADeepTreeIsExactAtTheLowestDescriptorLimitAndWithTheReadAh
             }
             result = std::to_string(depth) + " " + std::to_string(files) + " " +
                      std::to_string(static_cast<long long>(tree->GetSize())) + " " +
-                     std::to_string(tree->IsAborted()) + " " + std::to_string(EntriesCounted) +
+                     std::to_string(tree->IsAborted()) + " " +
+                     std::to_string(scan.EntriesCounted()) +
                      (platform::ListingsReadAhead() > served ? " read ahead" : "");
           },
           256 * 1024);
@@ -301,10 +298,8 @@ TEST_F(PosixScanTest, ALinkSwappedInForAFolderDuringScansIsNeverFollowed) {
       renameat2(AT_FDCWD, (root + "x").c_str(), AT_FDCWD, (root + "y").c_str(), RENAME_EXCHANGE);
   });
   int followed = 0;
-  for (int scan = 0; scan < 300; ++scan) {
-    DirEnt tree(root);
-    tree.Scan(0);
-    if (Describe(tree).find("OUTSIDE") != std::string::npos) ++followed;
+  for (int i = 0; i < 300; ++i) {
+    if (Describe(*scan.SizePass(root)).find("OUTSIDE") != std::string::npos) ++followed;
   }
   done = true;
   swapper.join();
@@ -333,7 +328,7 @@ TEST_F(PosixScanTest, AFolderBoundInsideItselfIsNotEnteredAndAnotherBoundFolderI
         return std::string("skip");
       platform::SetReadAhead(readAhead);
       std::unique_ptr<DirEnt> tree = CountedThenScanned(root);
-      return Describe(*tree) + "counted " + std::to_string(EntriesCounted) + "\n";
+      return Describe(*tree) + "counted " + std::to_string(scan.EntriesCounted()) + "\n";
     });
     if (answer == "skip") GTEST_SKIP() << "no mount namespace here";
     EXPECT_EQ(
@@ -364,9 +359,7 @@ TEST_F(PosixScanTest, WhatAUserCannotQueryIsLeftOutAndWhatItCannotListIsEmpty) {
       if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("no user");
       platform::SetReadAhead(readAhead);
       onPump = [&](int) { rmdir((root + "gone").c_str()); };
-      DirEnt tree(root);
-      tree.Scan(0);
-      return Describe(tree);
+      return Describe(*scan.SizePass(root));
     });
     EXPECT_EQ(SortedLines(answer), (std::vector<std::string>{root + " 3", root + "closed/ 0",
                                                              root + "noexec/ 0", root + "ok 5"}))
@@ -395,11 +388,11 @@ TEST_F(PosixScanTest, TheReadAheadGivesTheTreesAndCountsOfAWalkWithout) {
     const std::uint64_t servedBefore = platform::ListingsReadAhead();
     for (int on = 0; on < 2; ++on) {
       platform::SetReadAhead(on == 1);
-      EntriesCounted = EntriesScanned = 0;
+      NewSession();
       progress.clear();
       std::unique_ptr<DirEnt> tree = CountedThenScanned(top);
-      texts[on] = Describe(*tree) + "scanned " + std::to_string(EntriesScanned);
-      counted[on] = EntriesCounted;
+      texts[on] = Describe(*tree) + "scanned " + std::to_string(scan.EntriesScanned());
+      counted[on] = scan.EntriesCounted();
     }
     EXPECT_EQ(texts[1], texts[0]);
     EXPECT_EQ(counted[1], counted[0]);
@@ -417,12 +410,10 @@ TEST_F(PosixScanTest, AStopLeavesNoWorkerAndNoOpenDescriptor) {
   onPump = [&](int pump) {
     if (pump == 100) {
       threadsDuring = Count("task");
-      StopRequested = 1;
+      scan.RequestStop();
     }
   };
-  DirEnt tree(root);
-  tree.Scan(0);
-  EXPECT_EQ(tree.IsAborted(), 1);
+  EXPECT_EQ(scan.SizePass(root)->IsAborted(), 1);
   EXPECT_GT(threadsDuring, threads) << "the read-ahead was not running";
   EXPECT_EQ(Count("task"), threads);
   EXPECT_EQ(Count("fd"), descriptors);

@@ -5,7 +5,6 @@
 
 #include "FakeFileSystem.h"
 #include "ScanTestSupport.h"
-#include "tree/ScanPasses.h"
 
 namespace {
 
@@ -20,17 +19,9 @@ class ScanPassesTest : public ScanTest {
     ScanTest::TearDown();
   }
 
-  std::unique_ptr<DirEnt> Counted() {
-    auto root = std::make_unique<DirEnt>(Folder({}));
-    root->CountEntries(0);
-    return root;
-  }
-  std::unique_ptr<DirEnt> Scanned() {
-    auto root = std::make_unique<DirEnt>(Folder({}));
-    root->Scan(0);
-    return root;
-  }
-  // The driver's sequence: count on a fresh root, drop it, size another fresh root.
+  std::unique_ptr<DirEnt> Counted() { return scan.CountPass(Folder({})); }
+  std::unique_ptr<DirEnt> Scanned() { return scan.SizePass(Folder({})); }
+  // The whole scan's sequence, stopped or not: count, drop that tree, size.
   std::unique_ptr<DirEnt> CountedThenScanned() {
     Counted().reset();
     return Scanned();
@@ -56,7 +47,7 @@ TEST_F(ScanPassesTest, CountingListsFourLevelsAndSizingAllOfThem) {
   AddChain(fs);
   auto counted = Counted();
   // Depths 0..3 list three entries each.
-  EXPECT_EQ(EntriesCounted, 12);
+  EXPECT_EQ(scan.EntriesCounted(), 12);
   DirEnt* dir = counted.get();
   for (int depth = 0; depth < 4; ++depth) {
     ASSERT_EQ(dir->GetCount(), 3) << depth;
@@ -71,7 +62,7 @@ TEST_F(ScanPassesTest, CountingListsFourLevelsAndSizingAllOfThem) {
   counted.reset();
 
   auto root = Scanned();
-  EXPECT_EQ(EntriesScanned, 12) << "entries below depth 3 are not counted";
+  EXPECT_EQ(scan.EntriesScanned(), 12) << "entries below depth 3 are not counted";
   EXPECT_EQ(root->GetSize(), 7 * 3.0 + 1 + 2);
   dir = root.get();
   for (int level = 1; level <= 7; ++level) dir = SubDir(dir, 1);
@@ -90,25 +81,48 @@ TEST_F(ScanPassesTest, AnEmptyOrUnlistableRootStaysEmptyAndReportsNothing) {
     EXPECT_EQ(root->GetCount(), 0);
     EXPECT_EQ(root->GetSize(), 0.0);
     EXPECT_EQ(root->IsAborted(), 0);
-    EXPECT_EQ(EntriesCounted, 0);
-    EXPECT_EQ(EntriesScanned, 0);
+    EXPECT_EQ(scan.EntriesCounted(), 0);
+    EXPECT_EQ(scan.EntriesScanned(), 0);
     EXPECT_TRUE(progress.empty());
   }
   EXPECT_EQ(pumps, 4) << "the pump runs for . and .. too";
 }
 
 TEST_F(ScanPassesTest, ARootWithAnEmptyNameIsLeftAlone) {
-  DirEnt root("");
-  root.CountEntries(0);
-  root.Scan(0);
+  std::unique_ptr<DirEnt> root = scan.Run("");
+  ASSERT_TRUE(root);
   EXPECT_EQ(pumps, 0);
-  EXPECT_EQ(root.GetCount(), 0);
+  EXPECT_EQ(root->GetCount(), 0);
+}
+
+TEST_F(ScanPassesTest, RunGivesTheSizedTreeOrNothingWhenStopped) {
+  AddChain(fs);
+  std::unique_ptr<DirEnt> root = scan.Run(Folder({}));
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->GetSize(), 7 * 3.0 + 1 + 2);
+  EXPECT_EQ(scan.EntriesCounted(), 12);
+  EXPECT_EQ(scan.EntriesScanned(), 12);
+  // A stop in either pass leaves no tree; one in the counting pass still runs the sizing pass
+  // (one entry per level), as the progress it reports shows.
+  for (int stopAt : {2, 20}) {
+    SCOPED_TRACE(stopAt);
+    TestSession stopped;
+    int calls = 0;
+    stopped.SetPumpHook([&] {
+      if (++calls == stopAt) stopped.RequestStop();
+    });
+    int reports = 0;
+    stopped.SetProgressHook([&](std::int32_t) { ++reports; });
+    EXPECT_EQ(stopped.Run(Folder({})), nullptr);
+    EXPECT_TRUE(stopped.StopRequested());
+    EXPECT_GT(reports, 0);
+  }
 }
 
 TEST_F(ScanPassesTest, DotNamesAreSkippedOnlyWhenExact) {
   fs.Add(Folder({}), {Dir("."), File("..."), File(".a", 4), Dir(".."), File("..b", 8)});
   auto root = CountedThenScanned();
-  EXPECT_EQ(EntriesCounted, 3);
+  EXPECT_EQ(scan.EntriesCounted(), 3);
   ASSERT_EQ(root->GetCount(), 3);
   EXPECT_EQ(root->GetEntry(0)->GetName(), Folder({}) + "...");
   EXPECT_EQ(root->GetSize(), 12.0);
@@ -125,8 +139,8 @@ TEST_F(ScanPassesTest, ProgressIsReportedForEveryEntryBeforeItsQuery) {
   fs.Add(Folder({"deep", "a", "b"}), {Dir("c")});
   fs.Add(Folder({"deep", "a", "b", "c"}), {File("x"), File("y")});
   auto counted = Counted();
-  ASSERT_EQ(EntriesCounted, 203);
-  EntriesCounted = 200;  // as if deep/ had grown since the count
+  ASSERT_EQ(scan.EntriesCounted(), 203);
+  scan.SetEntriesCounted(200);  // as if deep/ had grown since the count
   counted.reset();
   auto root = Scanned();
   ASSERT_EQ(progress.size(), 205u);
@@ -136,7 +150,7 @@ TEST_F(ScanPassesTest, ProgressIsReportedForEveryEntryBeforeItsQuery) {
   EXPECT_EQ(progress[202], 101) << "past 100 when folders grew";
   EXPECT_EQ(progress[203], 101);
   EXPECT_EQ(progress[204], 101);
-  EXPECT_EQ(EntriesScanned, 203);
+  EXPECT_EQ(scan.EntriesScanned(), 203);
 }
 
 TEST_F(ScanPassesTest, PercentageIsExactWideAndNeverFaults) {
@@ -158,29 +172,23 @@ TEST_F(ScanPassesTest, PercentageIsExactWideAndNeverFaults) {
 
 TEST_F(ScanPassesTest, CountersSaturate) {
   fs.Add(Folder({}), {File("a"), File("b")});
-  EntriesCounted = std::numeric_limits<std::int32_t>::max() - 1;
+  scan.SetEntriesCounted(std::numeric_limits<std::int32_t>::max() - 1);
   Counted();
-  EXPECT_EQ(EntriesCounted, std::numeric_limits<std::int32_t>::max());
-  EntriesScanned = std::numeric_limits<std::int32_t>::max() - 1;
-  EntriesCounted = 0;  // and the folder gained entries: still no fault
+  EXPECT_EQ(scan.EntriesCounted(), std::numeric_limits<std::int32_t>::max());
+  scan.SetEntriesScanned(std::numeric_limits<std::int32_t>::max() - 1);
+  scan.SetEntriesCounted(0);  // and the folder gained entries: still no fault
   Scanned();
-  EXPECT_EQ(EntriesScanned, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(scan.EntriesScanned(), std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(progress, (std::vector<std::int32_t>{100, 100}));
 }
 
-TEST_F(ScanPassesTest, SizesAreSummedAsDoublesInListingOrder) {
+TEST_F(ScanPassesTest, SizesAreSummedExactlyPastTheDoublesPrecision) {
+  // 2^53 + 1 + 2^32 + 1: a running sum in doubles loses each lone 1 added to 2^53.
   const std::uint64_t big = std::uint64_t{1} << 53;
   fs.Add(Folder({}), {File("big", big), File("one", 1), Dir("sub"), File("two", 1)});
   fs.Add(Folder({"sub"}), {File("four_g", std::uint64_t{1} << 32)});
   auto root = Scanned();
-  // Each addition rounds to the nearest double: adding 1 to 2^53 changes nothing, which a
-  // sum of whole numbers would not do.
-  double expected = static_cast<double>(big);
-  expected += 1.0;
-  expected += 4294967296.0;
-  expected += 1.0;
-  EXPECT_EQ(root->GetSize(), expected);
-  EXPECT_NE(root->GetSize(), static_cast<double>(big + 2 + (std::uint64_t{1} << 32)));
+  EXPECT_EQ(root->GetSize(), static_cast<double>(big + 2 + (std::uint64_t{1} << 32)));
   DirEnt* sub = SubDir(root.get(), 2);
   EXPECT_EQ(sub->GetSize(), 4294967296.0);
   EXPECT_EQ(sub->GetEntry(0)->GetSize(), 4294967296.0);
@@ -191,7 +199,7 @@ TEST_F(ScanPassesTest, StopFiveLevelsDownUnwindsWithWhatWasHandled) {
   // Stop when the pump runs for l1/../l5/f, the first entry of the folder at depth 5.
   const std::string depth5 = Folder({"l1", "l2", "l3", "l4", "l5"});
   onPump = [&](int call) {
-    if (call == 5 * 2 + 1) StopRequested = 1;
+    if (call == 5 * 2 + 1) scan.RequestStop();
   };
   auto root = Scanned();
   DirEnt* dir = root.get();
@@ -205,14 +213,14 @@ TEST_F(ScanPassesTest, StopFiveLevelsDownUnwindsWithWhatWasHandled) {
     EXPECT_EQ(path[depth]->GetSize(), 6.0 - depth) << depth;  // its f files, the current included
     EXPECT_EQ(path[depth]->GetCount(), depth == 5 ? 1 : 2) << "no g after the stop";
   }
-  EXPECT_EQ(StopRequested, 1) << "the passes never clear the flag";
+  EXPECT_TRUE(scan.StopRequested()) << "the passes never clear the request";
 }
 
 TEST_F(ScanPassesTest, StopOnAFolderEntryLetsThatFolderHandleOneEntry) {
   fs.Add(Folder({}), {File("a", 1), Dir("sub"), File("z", 1)});
   fs.Add(Folder({"sub"}), {Vanish("gone"), File("s1", 5), File("s2", 7)});
   onPump = [&](int call) {
-    if (call == 2) StopRequested = 1;  // the pump for sub/
+    if (call == 2) scan.RequestStop();  // the pump for sub/
   };
   auto root = Scanned();
   ASSERT_EQ(root->GetCount(), 2);
@@ -227,10 +235,10 @@ TEST_F(ScanPassesTest, StopOnAFolderEntryLetsThatFolderHandleOneEntry) {
 TEST_F(ScanPassesTest, StopDuringCountingLeavesTheSizingPassOnePathDeep) {
   AddChain(fs);
   onPump = [&](int call) {
-    if (call == 3) StopRequested = 1;  // the pump for l1/f
+    if (call == 3) scan.RequestStop();  // the pump for l1/f
   };
   auto counted = Counted();
-  EXPECT_EQ(EntriesCounted, 3);
+  EXPECT_EQ(scan.EntriesCounted(), 3);
   EXPECT_EQ(counted->IsAborted(), 1);
   EXPECT_EQ(SubDir(counted.get(), 1)->IsAborted(), 1);
   counted.reset();
@@ -260,8 +268,8 @@ TEST_F(ScanPassesTest, UnlistableFoldersAndVanishedEntriesAreLeftOutQuietly) {
   fs.Add(Folder({}), {Dir("locked"), Vanish("gone"), File("kept", 10), Dir("open")});
   fs.Add(Folder({"open"}), {Vanish("gone2"), File("k2", 5)});
   auto root = CountedThenScanned();
-  EXPECT_EQ(EntriesCounted, 6) << "vanished entries are counted";
-  EXPECT_EQ(EntriesScanned, 6);
+  EXPECT_EQ(scan.EntriesCounted(), 6) << "vanished entries are counted";
+  EXPECT_EQ(scan.EntriesScanned(), 6);
   ASSERT_EQ(root->GetCount(), 3);
   DirEnt* locked = SubDir(root.get(), 0);
   EXPECT_EQ(locked->GetCount(), 0);
@@ -277,7 +285,7 @@ TEST_F(ScanPassesTest, AFailingListingEndsOnlyItsFolder) {
   fs.Add(Folder({"bad"}), {File("b1", 5), File("b2", 7), FailHere(), File("b3", 9)});
   auto counted = Counted();
   EXPECT_EQ(SubDir(counted.get(), 0)->IsAborted(), 1);
-  EXPECT_EQ(EntriesCounted, 4);
+  EXPECT_EQ(scan.EntriesCounted(), 4);
   counted.reset();
   auto root = Scanned();
   DirEnt* bad = SubDir(root.get(), 0);
@@ -334,8 +342,8 @@ TEST_F(ScanPassesTest, AChainDeeperThanAnyStackHoldsIsWalkedToTheBottom) {
   for (DirEnt* dir = root.get(); dir->GetCount() > 0; dir = SubDir(dir, 0)) ++depth;
   EXPECT_EQ(depth, kLevels);
   EXPECT_EQ(root->IsAborted(), 0);
-  EXPECT_EQ(EntriesCounted, 4);
-  EXPECT_EQ(EntriesScanned, 4);
+  EXPECT_EQ(scan.EntriesCounted(), 4);
+  EXPECT_EQ(scan.EntriesScanned(), 4);
   root.reset();  // and the deep tree is freed
 }
 

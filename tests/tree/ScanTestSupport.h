@@ -1,5 +1,5 @@
-// Shared set-up for the scan tests: globals and hooks reset around every test, a scripted
-// pump that can raise the stop flag on a given call, and the progress values recorded.
+// Shared set-up for the scan tests: a fresh scan session per test, a scripted pump that can
+// request a stop on a given call, and the progress values recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +12,15 @@
 
 #include "os/FileSystem.h"
 #include "os/Paths.h"
-#include "tree/ScanHooks.h"
+#include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
+
+// A session whose counters a test can set, to reach their limits without billions of entries.
+class TestSession : public ScanSession {
+ public:
+  void SetEntriesCounted(std::int32_t n) { entriesCounted_ = n; }
+  void SetEntriesScanned(std::int32_t n) { entriesScanned_ = n; }
+};
 
 class ScanTest : public ::testing::Test {
  public:
@@ -29,23 +36,19 @@ class ScanTest : public ::testing::Test {
   }
 
  protected:
-  void SetUp() override {
-    StopRequested = 0;
-    EntriesCounted = 0;
-    EntriesScanned = 0;
-    SetPumpHook([this] {
+  void SetUp() override { NewSession(); }
+  // A fresh session, its counters at 0, with the test's pump and progress record.
+  void NewSession() {
+    scan = TestSession();
+    scan.SetPumpHook([this] {
       ++pumps;
       if (onPump) onPump(pumps);
     });
-    SetProgressHook([this](std::int32_t percent) { progress.push_back(percent); });
+    scan.SetProgressHook([this](std::int32_t percent) { progress.push_back(percent); });
   }
-  void TearDown() override {
-    SetPumpHook(nullptr);
-    SetProgressHook(nullptr);
-    platform::SetFileSystem(nullptr);
-    StopRequested = 0;
-  }
+  void TearDown() override { platform::SetFileSystem(nullptr); }
 
+  TestSession scan;
   int pumps = 0;
   std::function<void(int)> onPump;
   std::vector<std::int32_t> progress;

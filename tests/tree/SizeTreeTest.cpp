@@ -69,16 +69,6 @@ TEST_F(SizeTreeTest, ChildrenKeepTheirOrderAndIndexesOutsideAreNull) {
   EXPECT_EQ(dir.GetSize(), static_cast<double>(n - (n + 2) / 3));
 }
 
-TEST_F(SizeTreeTest, SetersChangeTheirField) {
-  DirEnt dir("/a/");
-  dir.SetName("/b/");
-  dir.SetSize(7.5);
-  dir.SetIsFile(1);
-  EXPECT_EQ(dir.GetName(), "/b/");
-  EXPECT_EQ(dir.GetSize(), 7.5);
-  EXPECT_EQ(dir.IsFile(), 1);
-}
-
 // r/ holds a/ (a1, b/ (b1), a2), c, d/ (empty), e.
 std::unique_ptr<DirEnt> ThreeLevelTree() {
   auto root = std::make_unique<DirEnt>("r/");

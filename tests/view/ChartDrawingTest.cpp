@@ -1,5 +1,5 @@
 // The chart's calls on a recording canvas: the band thresholds, both passes, the geometry of
-// the design size, and what a paint does to the idle prompt's timer.
+// the design size, and the bare frame drawn while a scan runs.
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,10 +16,9 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> Paint(int width, int height, DirEnt* root, DirEnt* current,
-                               platform::TTimer& timer) {
+std::vector<std::string> Paint(int width, int height, DirEnt* root, DirEnt* current) {
   RecordingCanvas box(width, height);
-  view::PaintChart({box.canvas, width, height}, root, current, ". .", timer);
+  view::PaintChart({box.canvas, width, height}, root, current, ". .");
   return box.Lines();
 }
 
@@ -111,10 +110,9 @@ TEST(ChartDrawing, BandThresholdsAndPasses) {
     auto root = MakeRoot(kSep + "d" + kSep);
     c.build(*root);
     SumSizes(*root);
-    LoggedTimer t;
     std::vector<std::string> expected = Frame(512);
     expected.insert(expected.end(), c.bands.begin(), c.bands.end());
-    EXPECT_THAT(Paint(538, 512, root.get(), root.get(), t.timer), ElementsAreArray(expected));
+    EXPECT_THAT(Paint(538, 512, root.get(), root.get()), ElementsAreArray(expected));
   }
 }
 
@@ -128,8 +126,6 @@ TEST(ChartDrawing, FourColumnsAtTheDesignSize) {
   DirEnt* d = Folder(*c, "d");
   File(*d, "e", 3.0 * (1 << 29));
   SumSizes(*root);
-  LoggedTimer t;
-  t.timer.SetEnabled(true);
   std::vector<std::string> expected = Frame(490);
   const std::vector<std::string> picture = {
       Box(20, 0, 189, 490),        Label(23, 240, "a : 1.5G"),  Box(189, 0, 358, 490),
@@ -137,31 +133,12 @@ TEST(ChartDrawing, FourColumnsAtTheDesignSize) {
       Box(527, 0, 696, 490),       Label(530, 240, "d : 1.5G"), Label(23, 240, "a : 1.5G"),
       Label(192, 240, "b : 1.5G"), Label(361, 240, "c : 1.5G"), Label(530, 240, "d : 1.5G")};
   expected.insert(expected.end(), picture.begin(), picture.end());
-  EXPECT_THAT(Paint(538, 490, root.get(), root.get(), t.timer), ElementsAreArray(expected));
-  EXPECT_FALSE(t.timer.Enabled());
-  EXPECT_EQ(t.timer.Interval(), 100u);
+  EXPECT_THAT(Paint(538, 490, root.get(), root.get()), ElementsAreArray(expected));
 }
 
-TEST(ChartDrawing, NoTreeDrawsNothingAndStartsThePromptTimer) {
-  LoggedTimer t;
-  t.timer.SetInterval(3000);
-  t.log.clear();
-  EXPECT_THAT(Paint(538, 490, nullptr, nullptr, t.timer), ::testing::IsEmpty());
-  EXPECT_TRUE(t.timer.Enabled());
-  EXPECT_EQ(t.timer.Interval(), 3000u);
-  EXPECT_THAT(t.log, ElementsAreArray({"start 3000"}));
-}
-
-// During a scan the tree exists but nothing is shown yet.
-TEST(ChartDrawing, TreeWithoutShownFolderDrawsTheFrameAndStopsTheTimer) {
-  auto root = MakeRoot(kSep + "d" + kSep);
-  File(*root, "big", 1000);
-  LoggedTimer t;
-  t.timer.SetEnabled(true);
-  t.timer.SetInterval(1000);
-  EXPECT_THAT(Paint(538, 490, root.get(), nullptr, t.timer), ElementsAreArray(Frame(490)));
-  EXPECT_FALSE(t.timer.Enabled());
-  EXPECT_EQ(t.timer.Interval(), 100u);
+// During a scan there is no tree yet and nothing is shown: the frame only.
+TEST(ChartDrawing, WithNoFolderShownOnlyTheFrameIsDrawn) {
+  EXPECT_THAT(Paint(538, 490, nullptr, nullptr), ElementsAreArray(Frame(490)));
 }
 
 }  // namespace

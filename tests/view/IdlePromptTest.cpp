@@ -1,5 +1,4 @@
-// The idle prompt's ticks on two recording surfaces (PaintBox2 drawn, PaintBox1 copied to),
-// and how paints switch its timer.
+// The idle prompt's ticks on two recording surfaces (PaintBox2 drawn, PaintBox1 copied to).
 #include <string>
 #include <vector>
 
@@ -8,7 +7,6 @@
 
 #include "tests/view/RecordingCanvas.h"
 #include "tests/view/ViewFixtures.h"
-#include "view/ChartDrawing.h"
 #include "view/IdlePrompt.h"
 
 namespace testing_view {
@@ -25,13 +23,9 @@ constexpr int kWindowHeight = 590;
 struct Prompt {
   Prompt(int width, int height) : promptBox(width, height), chartBox(width, height) {}
 
-  void Tick(const DirEnt* root = nullptr) {
+  void Tick(bool chartShown = false) {
     view::TickIdlePrompt({promptBox.canvas, promptBox.SurfaceWidth(), promptBox.SurfaceHeight()},
-                         chartBox.canvas, kWindowWidth, kWindowHeight, root, state, t.timer);
-  }
-  void PaintWindow(DirEnt* root) {
-    view::PaintChart({chartBox.canvas, chartBox.SurfaceWidth(), chartBox.SurfaceHeight()}, root,
-                     root, ". .", t.timer);
+                         chartBox.canvas, kWindowWidth, kWindowHeight, chartShown, state, t.timer);
   }
   void ClearCalls() {
     promptBox.calls.clear();
@@ -59,7 +53,7 @@ TEST(IdlePrompt, FourPhases) {
   for (const auto& s : sizes) {
     SCOPED_TRACE(s.width);
     Prompt p(s.width, s.height);
-    p.PaintWindow(nullptr);
+    p.t.timer.SetEnabled(true);
     const std::vector<std::vector<std::string>> drawn = {
         {clear, s.ready}, {clear}, {clear, s.clickHere}, {clear}, {clear, s.ready}};
     const std::int32_t nextState[] = {1, 2, 3, 0, 1};
@@ -79,54 +73,18 @@ TEST(IdlePrompt, FourPhases) {
   }
 }
 
-TEST(IdlePrompt, TickWithATreeDoesNothing) {
-  auto root = MakeRoot(kSep + "d" + kSep);
+TEST(IdlePrompt, TickWhileTheChartIsShownDoesNothing) {
   Prompt p(538, 490);
   p.state = 2;
   p.t.timer.SetEnabled(true);
   p.t.timer.SetInterval(3000);
   p.t.log.clear();
-  p.Tick(root.get());
+  p.Tick(true);
   EXPECT_THAT(p.promptBox.calls, IsEmpty());
   EXPECT_THAT(p.chartBox.calls, IsEmpty());
   EXPECT_EQ(p.state, 2);
   EXPECT_EQ(p.t.timer.Interval(), 3000u);
   EXPECT_THAT(p.t.log, IsEmpty());
-}
-
-// A paint with a tree stops the prompt; a later paint without one starts it again at the
-// stored phase, 100 ms later.
-TEST(IdlePrompt, TimerOffAndOnResumesTheStoredPhase) {
-  auto root = MakeRoot(kSep + "d" + kSep);
-  Prompt p(538, 490);
-  p.PaintWindow(nullptr);
-  p.Tick();
-  p.Tick();
-  ASSERT_EQ(p.state, 2);
-  p.PaintWindow(root.get());
-  EXPECT_FALSE(p.t.timer.Enabled());
-  EXPECT_EQ(p.t.timer.Interval(), 100u);
-  p.t.log.clear();
-  p.PaintWindow(nullptr);
-  EXPECT_THAT(p.t.log, ElementsAre("start 100"));
-  p.ClearCalls();
-  p.Tick();
-  EXPECT_EQ(p.promptBox.calls.back().text, "click here");
-  EXPECT_EQ(p.state, 3);
-}
-
-TEST(IdlePrompt, RepaintWithoutATreeDoesNotMoveTheNextTick) {
-  Prompt p(538, 490);
-  p.PaintWindow(nullptr);
-  p.Tick();
-  p.t.log.clear();
-  p.PaintWindow(nullptr);
-  p.PaintWindow(nullptr);
-  EXPECT_THAT(p.t.log, IsEmpty());
-  EXPECT_TRUE(p.t.timer.Enabled());
-  EXPECT_EQ(p.t.timer.Interval(), 1000u);
-  EXPECT_EQ(p.state, 1);
-  EXPECT_THAT(p.chartBox.calls.size(), 1u);  // the first tick's copy; paints drew nothing
 }
 
 }  // namespace

@@ -286,11 +286,6 @@ LRESULT Win32FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
-    case WM_MOVE: {
-      const TRect r = FrameRect();
-      listener_.PeerFrameChanged(r.Left, r.Top, r.Width(), r.Height());
-      break;
-    }
     case WM_SETCURSOR:
       // A press on a form that a modal form disabled.
       if (static_cast<SHORT>(LOWORD(lp)) == HTERROR &&

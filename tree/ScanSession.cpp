@@ -1,0 +1,35 @@
+// The whole scan: the counting pass, then the sizing pass (ScanPasses.cpp), and the progress
+// percentage the sizing pass reports.
+#include "tree/ScanSession.h"
+
+#include <chrono>
+#include <limits>
+
+std::unique_ptr<DirEnt> ScanSession::Run(const std::string& folder) {
+  using Clock = std::chrono::steady_clock;
+  auto msSince = [](Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  const Clock::time_point countStart = Clock::now();
+  // The counting pass's tree only measures the work; it is gone before the sizing pass starts.
+  CountPass(folder).reset();
+  countMs_ = msSince(countStart);
+  // A stop during the counting pass is not tested here: the sizing pass starts with the request
+  // set, handles one entry per level and returns at once.
+  const Clock::time_point sizeStart = Clock::now();
+  std::unique_ptr<DirEnt> tree = SizePass(folder);
+  sizeMs_ = msSince(sizeStart);
+  if (stopRequested_) return nullptr;
+  return tree;
+}
+
+std::int32_t ProgressPercent(std::int32_t scanned, std::int32_t counted) {
+  // A folder that was empty when counted and gained entries since: everything counted is done.
+  if (counted == 0) return 100;
+  std::int64_t percent = static_cast<std::int64_t>(scanned) * 100 / counted;
+  if (percent > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (percent < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(percent);
+}

@@ -1,0 +1,91 @@
+// One scan of one folder: the two passes over it, the stop request, the two progress counters
+// and the two hooks through which the passes reach the window system. The program's scan
+// driver, the scan tool, the benchmarks and the tests all scan through a session:
+//
+//   ScanSession scan;
+//   scan.SetPumpHook(...);       // once per listed entry; may run handlers that call RequestStop
+//   scan.SetProgressHook(...);   // once per entry the sizing pass reads, with a percentage
+//   std::unique_ptr<DirEnt> tree = scan.Run(folder);   // nullptr when the scan was stopped
+//
+// The passes walk the folder through the file-system seam (os/FileSystem.h) and feed what they
+// find to a TreeBuilder (TreeBuilder.h), the one way a tree is filled. Everything runs on the
+// calling thread: the pump hook runs the window's handlers nested inside the passes, so a Stop
+// button or a close box reaches the session through RequestStop, and the passes stop at their
+// next test of the request. Nothing here is shared with another thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tree/SizeTree.h"
+#include "tree/TreeBuilder.h"
+
+// The counting pass lists the folders at depths 0 to kCountDepthLimit - 1 only.
+inline constexpr std::int32_t kCountDepthLimit = 4;
+
+class ScanSession {
+ public:
+  using PumpHook = std::function<void()>;
+  using ProgressHook = std::function<void(std::int32_t percent)>;
+
+  void SetPumpHook(PumpHook hook) { pump_ = std::move(hook); }
+  void SetProgressHook(ProgressHook hook) { progress_ = std::move(hook); }
+
+  // The whole scan of `folder` (a path ending in the separator): the counting pass, whose tree
+  // is dropped and whose count is the progress denominator, then the sizing pass. Returns the
+  // sized tree, or nullptr when a stop was requested at any time during either pass. A stop
+  // during the counting pass still runs the sizing pass, which then stops after its first
+  // entry per level. An error opening the root itself reaches the caller.
+  std::unique_ptr<DirEnt> Run(const std::string& folder);
+
+  // The two passes alone, for callers that time or inspect them apart. Each builds a tree
+  // rooted at `folder`, whose folders start at `depth`, and returns it whole, stopped or not.
+  std::unique_ptr<DirEnt> CountPass(const std::string& folder, std::int32_t depth = 0);
+  std::unique_ptr<DirEnt> SizePass(const std::string& folder, std::int32_t depth = 0);
+  // The same into a builder the caller holds (its root is the folder scanned), for callers
+  // that look at the tree while it grows. An error opening the root leaves the builder as it
+  // stood.
+  void CountInto(TreeBuilder& builder, std::int32_t depth = 0);
+  void SizeInto(TreeBuilder& builder, std::int32_t depth = 0);
+
+  // Asks the running pass, and every pass that encloses it, to stop after the entry in hand.
+  // The request stays until the session ends.
+  void RequestStop() { stopRequested_ = true; }
+  bool StopRequested() const { return stopRequested_; }
+
+  // Entries listed by the counting pass, and those of them (depths 0 to 3) that the sizing
+  // pass has read so far. Both saturate at the 32-bit maximum.
+  std::int32_t EntriesCounted() const { return entriesCounted_; }
+  std::int32_t EntriesScanned() const { return entriesScanned_; }
+
+  // Wall-clock milliseconds Run spent in each pass, for the benchmarks and the scan tool.
+  double CountMs() const { return countMs_; }
+  double SizeMs() const { return sizeMs_; }
+
+ protected:
+  // Tests that drive the counters to their limits reach them from a subclass.
+  bool stopRequested_ = false;
+  std::int32_t entriesCounted_ = 0;
+  std::int32_t entriesScanned_ = 0;
+
+ private:
+  friend class ScanWalk;  // the passes (ScanPasses.cpp)
+
+  void Pump() {
+    if (pump_) pump_();
+  }
+  void ReportProgress(std::int32_t percent) {
+    if (progress_) progress_(percent);
+  }
+
+  PumpHook pump_;
+  ProgressHook progress_;
+  double countMs_ = 0;
+  double sizeMs_ = 0;
+};
+
+// scanned × 100 / counted, truncated toward zero, computed without overflow and clamped to
+// the 32-bit range. With nothing counted it is 100.
+std::int32_t ProgressPercent(std::int32_t scanned, std::int32_t counted);
