@@ -33,7 +33,7 @@ struct FaultPlan {
   std::set<Site> nextThrows;   // Next() throws instead of giving this entry
   std::set<Site> queryThrows;  // the query of this entry throws
   std::set<Site> queryFails;   // the query of this entry answers false
-  long stopAtPump = 0;         // the pump hook sets StopRequested on this call (1-based; 0: never)
+  long stopAtPump = 0;         // the pump hook requests a stop on this call (1-based; 0: never)
   std::set<long> failAllocations;  // these counted allocations (1-based) throw std::bad_alloc
 
   std::string Describe() const;
