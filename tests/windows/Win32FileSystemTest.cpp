@@ -20,7 +20,7 @@ using platform::EntryInfo;
 using platform::SystemFileSystem;
 
 std::set<std::string> ListNames(const std::string& folder) {
-  auto listing = SystemFileSystem().OpenDir(folder, ListingPlan{});
+  auto listing = SystemFileSystem().OpenDir(folder, platform::ListingPlan{});
   EXPECT_NE(listing, nullptr) << folder;
   std::set<std::string> names;
   if (!listing) return names;
@@ -31,7 +31,7 @@ std::set<std::string> ListNames(const std::string& folder) {
 // Lists `folder` up to the entry `name` and queries it there, as the passes do; false when the
 // listing lacks it or the query fails.
 bool QueryEntry(const std::string& folder, const std::string& name, EntryInfo& info) {
-  auto listing = SystemFileSystem().OpenDir(folder, ListingPlan{});
+  auto listing = SystemFileSystem().OpenDir(folder, platform::ListingPlan{});
   if (!listing) return false;
   while (const char* entry = listing->Next())
     if (name == entry) return listing->Query(folder + name, info);
@@ -143,13 +143,14 @@ TEST_F(TempFolder, MissingEntriesAndFoldersFail) {
   EntryInfo info;
   EXPECT_FALSE(QueryEntry(path_, "vanished", info));
   // A query for a path other than the listing's last entry runs a search of its own.
-  auto listing = SystemFileSystem().OpenDir(path_, ListingPlan{});
+  auto listing = SystemFileSystem().OpenDir(path_, platform::ListingPlan{});
   ASSERT_NE(listing, nullptr);
   EXPECT_FALSE(listing->Query(path_ + "vanished", info));
   ASSERT_TRUE(listing->Query(path_ + "file", info));
   EXPECT_EQ(info.size, 3u);
-  EXPECT_EQ(SystemFileSystem().OpenDir(path_ + "no such folder\\", ListingPlan{}), nullptr);
-  EXPECT_EQ(SystemFileSystem().OpenDir(path_ + "file\\", ListingPlan{}), nullptr);
+  EXPECT_EQ(SystemFileSystem().OpenDir(path_ + "no such folder\\", platform::ListingPlan{}),
+            nullptr);
+  EXPECT_EQ(SystemFileSystem().OpenDir(path_ + "file\\", platform::ListingPlan{}), nullptr);
 }
 
 TEST_F(TempFolder, NamesOutsideAsciiSurviveTheUtf8CodePage) {
@@ -192,7 +193,8 @@ TEST_F(TempFolder, LongPathsAreListedAndQueried) {
   EXPECT_EQ(info.size, 4u);
   EXPECT_FALSE(info.isDirectory);
   // A folder path with a relative part is made full first, long or not.
-  EXPECT_NE(SystemFileSystem().OpenDir(folder + "..\\" + level + "4\\", ListingPlan{}), nullptr);
+  EXPECT_NE(SystemFileSystem().OpenDir(folder + "..\\" + level + "4\\", platform::ListingPlan{}),
+            nullptr);
 }
 
 TEST_F(TempFolder, EmptyFolderListsOnlyItsDotEntries) {
