@@ -2,8 +2,9 @@
 // driver, over the folder's path with a trailing separator and with no pump, then prints one
 // summary line; with --dump it first prints every folder's size and path in tree
 // order. With --repeat N it scans N times in one process, deleting the last tree before each
-// new scan as the program does, and prints a summary line per scan. Built for Linux and, as
-// ombrelith-scan.exe, for Windows.
+// new scan as the program does, and prints a summary line per scan. With -o it writes the
+// last scan as a scan file; with -f it reads a scan file instead of scanning (ScanFile.h).
+// Built for Linux and, as ombrelith-scan.exe, for Windows.
 #ifdef _WIN32
 #define NOMINMAX
 #include <windows.h>
@@ -22,6 +23,7 @@
 
 #include "os/FileSystem.h"
 #include "os/Paths.h"
+#include "tree/ScanFile.h"
 #include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
 #include "tree/TreeWalk.h"
@@ -81,35 +83,82 @@ long PeakRssKb() {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: ombrelith-scan [--dump] [--repeat N] [-o FILE] FOLDER\n"
+    "       ombrelith-scan [--dump] -f FILE\n"
+    "Scans FOLDER as Ombrelith does, without a window, and prints one summary line.\n"
+    "  --dump      first print every folder's size in bytes and its path, in tree order\n"
+    "  --repeat N  scan N times, one summary line each\n"
+    "  -o FILE     write the scan to FILE as a scan file (JSON export format; - for standard\n"
+    "              output, the summary then goes to standard error)\n"
+    "  -f FILE     read the scan file FILE (plain, gzip or zstd) instead of scanning\n"
+    "  --help      print this text;  --version  print the version\n"
+    "Exit status: 0 done, 1 the scan or file failed, 2 wrong arguments.\n";
+
 int main(int argc, char** argv) {
   bool dump = false;
   int repeat = 1;
   const char* folder = nullptr;
-  bool usage = false;
-  for (int i = 1; i < argc && !usage; ++i) {
-    if (std::strcmp(argv[i], "--dump") == 0 && !dump) {
+  const char* output = nullptr;
+  const char* input = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("ombrelith-scan 1.0.0\n");
+      return 0;
+    } else if (arg == "--dump") {
       dump = true;
-    } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+    } else if (arg == "--repeat" && hasValue) {
       repeat = std::atoi(argv[++i]);
-      usage = repeat < 1;
+      if (repeat < 1) folder = nullptr, input = nullptr, i = argc;
+    } else if (arg == "-o" && hasValue && !output) {
+      output = argv[++i];
+    } else if (arg == "-f" && hasValue && !input) {
+      input = argv[++i];
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+      std::fprintf(stderr, "ombrelith-scan: unknown option %s\n%s", arg.c_str(), kUsage);
+      return 2;
     } else if (!folder) {
       folder = argv[i];
     } else {
-      usage = true;
+      std::fprintf(stderr, "ombrelith-scan: one folder only\n%s", kUsage);
+      return 2;
     }
   }
-  if (!folder || usage) {
-    std::fprintf(stderr, "usage: ombrelith-scan [--dump] [--repeat N] FOLDER\n");
+  if (repeat < 1 || (!folder && !input) || (folder && input) || (input && output)) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  // The summary goes to standard error when the scan file goes to standard output.
+  std::FILE* summary = output && std::strcmp(output, "-") == 0 ? stderr : stdout;
+
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
+  if (input) {
+    std::unique_ptr<DirEnt> root;
+    try {
+      root = ScanSession().Load(input);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "ombrelith-scan: %s\n", e.what());
+      return 1;
+    }
+    const Totals totals = Walk(*root, dump);
+    std::fprintf(summary, "folders=%lld files=%lld size=%.0f peak_rss_kb=%ld\n", totals.folders,
+                 totals.files, root->GetSize(), PeakRssKb());
+    (void)root.release();
+    return 0;
+  }
+
   const std::string path = FolderPath(folder);
   if (!platform::SystemFileSystem().OpenDir(path, platform::ListingPlan{})) {
     std::fprintf(stderr, "ombrelith-scan: %s: not a folder\n", folder);
     return 2;
   }
-
-  static char buffer[1 << 16];
-  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
   std::unique_ptr<DirEnt> root;
   for (int run = 1; run <= repeat; ++run) {
@@ -117,12 +166,21 @@ int main(int argc, char** argv) {
     ScanSession scan;
     root = scan.Run(path);
     const Totals totals = Walk(*root, dump && run == repeat);
-    std::printf(
+    std::fprintf(
+        summary,
         "entries_counted=%d entries_scanned=%d folders=%lld files=%lld size=%.0f count_ms=%.1f "
         "scan_ms=%.1f peak_rss_kb=%ld\n",
         scan.EntriesCounted(), scan.EntriesScanned(), totals.folders, totals.files, root->GetSize(),
         scan.CountMs(), scan.SizeMs(), PeakRssKb());
-    std::fflush(stdout);
+    std::fflush(summary);
+  }
+  if (output) {
+    try {
+      WriteScanFile(*root, output);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "ombrelith-scan: %s\n", e.what());
+      return 1;
+    }
   }
   // The process ends here: the last tree is left to the system rather than freed node by node.
   (void)root.release();

@@ -2,6 +2,9 @@
 // percentage the sizing pass reports.
 #include "tree/ScanSession.h"
 
+#include "tree/ScanFile.h"
+
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -19,6 +22,19 @@ std::unique_ptr<DirEnt> ScanSession::Run(const std::string& folder) {
   const Clock::time_point sizeStart = Clock::now();
   std::unique_ptr<DirEnt> tree = SizePass(folder);
   sizeMs_ = msSince(sizeStart);
+  if (stopRequested_) return nullptr;
+  return tree;
+}
+
+std::unique_ptr<DirEnt> ScanSession::Load(const std::string& file) {
+  ScanFileProgress progress;
+  progress.step = [this](std::uint64_t read, std::uint64_t size) {
+    Pump();
+    if (size > 0)
+      ReportProgress(static_cast<std::int32_t>(std::min<std::uint64_t>(read, size) * 100 / size));
+    return !stopRequested_;
+  };
+  std::unique_ptr<DirEnt> tree = ReadScanFile(file, progress);
   if (stopRequested_) return nullptr;
   return tree;
 }

@@ -8,7 +8,8 @@
 //   std::unique_ptr<DirEnt> tree = scan.Run(folder);   // nullptr when the scan was stopped
 //
 // The passes walk the folder through the file-system seam (os/FileSystem.h) and feed what they
-// find to a TreeBuilder (TreeBuilder.h), the one way a tree is filled. Everything runs on the
+// find to a TreeBuilder (TreeBuilder.h), the one way a tree is filled; Load feeds one from a
+// scan file instead. Everything runs on the
 // calling thread: the pump hook runs the window's handlers nested inside the passes, so a Stop
 // button or a close box reaches the session through RequestStop, and the passes stop at their
 // next test of the request. Nothing here is shared with another thread.
@@ -39,6 +40,11 @@ class ScanSession {
   // during the counting pass still runs the sizing pass, which then stops after its first
   // entry per level. An error opening the root itself reaches the caller.
   std::unique_ptr<DirEnt> Run(const std::string& folder);
+
+  // A scan file instead of a scan (ScanFile.h): the tree the file holds, or nullptr when a
+  // stop was requested. The pump and the progress (by bytes read) run every few thousand
+  // entries. Throws ScanFileError naming the file, the position and the fault.
+  std::unique_ptr<DirEnt> Load(const std::string& file);
 
   // The two passes alone, for callers that time or inspect them apart. Each builds a tree
   // rooted at `folder`, whose folders start at `depth`, and returns it whole, stopped or not.
