@@ -10,6 +10,7 @@
 #include "ui/Screen.h"
 #include "view/ChartDrawing.h"
 #include "view/IdlePrompt.h"
+#include "view/Navigation.h"
 
 using platform::TObject;
 
@@ -40,6 +41,8 @@ TDuForm::~TDuForm() {
 void TDuForm::RegisterHandlers() {
   RegisterHandler("Exit1Click", [this](TObject* s) { Exit1Click(s); });
   RegisterHandler("Open1Click", [this](TObject* s) { Open1Click(s); });
+  RegisterHandler("OpenScan1Click", [this](TObject* s) { OpenScan1Click(s); });
+  RegisterHandler("SaveScan1Click", [this](TObject* s) { SaveScan1Click(s); });
   RegisterCloseHandler("FormClose",
                        [this](TObject* s, platform::TCloseAction& a) { FormClose(s, a); });
   RegisterHandler("FormPaint", [this](TObject* s) { FormPaint(s); });
@@ -60,6 +63,8 @@ void TDuForm::FindComponents() {
   MainMenu1 = &Component<platform::TMainMenu>("MainMenu1");
   File1 = &Component<platform::TMenuItem>("File1");
   Open1 = &Component<platform::TMenuItem>("Open1");
+  OpenScan1 = &Component<platform::TMenuItem>("OpenScan1");
+  SaveScan1 = &Component<platform::TMenuItem>("SaveScan1");
   N2 = &Component<platform::TMenuItem>("N2");
   Exit1 = &Component<platform::TMenuItem>("Exit1");
   Help1 = &Component<platform::TMenuItem>("Help1");
@@ -147,8 +152,13 @@ void TDuForm::AboutButtonClick(TObject* Sender) {
   About1Click(Sender);
 }
 
+void TDuForm::ShowFolderCaption(const std::string& folderPath) {
+  SetWindowCaption(view::ChartCaption(folderPath));
+}
+
 void TDuForm::SetWindowCaption(const std::string& caption) {
-  SetCaption(caption);
+  // A loaded scan says so in every caption, wherever the user goes in it.
+  SetCaption(LoadedFrom.empty() ? caption : caption + " (scan file " + LoadedFrom + ")");
 }
 
 void TDuForm::RefreshWindow() {

@@ -28,6 +28,8 @@ class TDuForm : public platform::TForm, private view::ChartHost {
   platform::TMainMenu* MainMenu1;
   platform::TMenuItem* File1;
   platform::TMenuItem* Open1;
+  platform::TMenuItem* OpenScan1;
+  platform::TMenuItem* SaveScan1;
   platform::TMenuItem* N2;
   platform::TMenuItem* Exit1;
   platform::TMenuItem* Help1;
@@ -42,6 +44,8 @@ class TDuForm : public platform::TForm, private view::ChartHost {
   // Event handlers.
   void Exit1Click(platform::TObject* Sender);
   void Open1Click(platform::TObject* Sender);
+  void OpenScan1Click(platform::TObject* Sender);
+  void SaveScan1Click(platform::TObject* Sender);
   void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
   void FormPaint(platform::TObject* Sender);
   void PaintBox1MouseDown(platform::TObject* Sender, platform::TMouseButton Button,
@@ -62,6 +66,12 @@ class TDuForm : public platform::TForm, private view::ChartHost {
   std::int32_t PromptState;
   bool Scanning;
   std::string FolderPath;
+
+  // Sets the caption for the folder `folderPath` on show.
+  void ShowFolderCaption(const std::string& folderPath);
+
+  // The scan file the tree on show was read from; empty for a tree scanned here.
+  std::string LoadedFrom;
 
   // The scan in progress, while ScanFolder runs it (borrowed from ScanFolder).
   ScanSession* RunningScan = nullptr;
@@ -87,6 +97,12 @@ class TDuForm : public platform::TForm, private view::ChartHost {
 
 // The scan driver: scans FolderPath into a fresh tree (only Open1Click calls it).
 void ScanFolder(TDuForm& form);
+// Opens what the command line or a drop names: a folder is scanned as if chosen through File >
+// Open, a file is read as a scan file; anything else gets a message naming it and why.
+void OpenTarget(TDuForm& form, const std::string& path);
+// Reads the scan file `file` into a fresh tree shown in place of the old one. A file that
+// cannot be read leaves the old tree and says why; a stop leaves no tree, as for a scan.
+void LoadScanFile(TDuForm& form, const std::string& file);
 // Asks the scan in progress, if any, to stop; the driver then drops its tree.
 void StopScan(TDuForm& form);
 // Wires a scan's message pump to the application, its progress report to WaitForm, WaitForm's

@@ -10,11 +10,15 @@
 
 #include "dialogs/FolderDialog.h"
 #include "dialogs/ProgressDialog.h"
+#include "os/CommandLine.h"
+#include "os/Exception.h"
 #include "os/Paths.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
+#include "tree/ScanFile.h"
 #include "tree/ScanSession.h"
 #include "ui/Application.h"
+#include "ui/FileDialogs.h"
 #include "ui/Screen.h"
 #include "view/IdlePrompt.h"
 #include "view/Navigation.h"
@@ -39,6 +43,46 @@ void DropTree(TDuForm& form) {
   form.Current = nullptr;
 }
 
+// The window while a scan or a load runs: busy, the hourglass, the File menu and the Open
+// button off, the progress dialog up and the session reachable by Stop and the close box.
+// All of it is undone however the scope ends.
+class BusyWindow {
+ public:
+  BusyWindow(TDuForm& form, ScanSession& session) : form_(form) {
+    session.SetPumpHook(form.ScanPump);
+    session.SetProgressHook(form.ScanProgress);
+    form.Busy = true;
+    platform::Screen->SetCursor(platform::crHourGlass);
+    form.File1->SetEnabled(false);
+    form.OpenButton1->SetEnabled(false);
+    form.Scanning = true;
+    form.RunningScan = &session;
+  }
+  ~BusyWindow() {
+    form_.RunningScan = nullptr;
+    form_.Scanning = false;
+    form_.File1->SetEnabled(true);
+    form_.OpenButton1->SetEnabled(true);
+    WaitForm->Hide();
+    platform::Screen->SetCursor(platform::crDefault);
+    form_.Busy = false;
+  }
+  BusyWindow(const BusyWindow&) = delete;
+  BusyWindow& operator=(const BusyWindow&) = delete;
+
+ private:
+  TDuForm& form_;
+};
+
+// Makes `folder` (as given, any form) the folder of the next scan, as a choice in the folder
+// dialog does: full path, the separator at its end, the up mark and the caption.
+void ChooseFolder(TDuForm& form, const std::string& folder) {
+  form.FolderPath = platform::AppendSeparator(platform::FullFolderPath(folder));
+  form.UpMark = view::UpMarkFor(form.FolderPath);
+  form.LoadedFrom.clear();
+  form.ShowFolderCaption(form.FolderPath);
+}
+
 }  // namespace
 
 void TDuForm::Open1Click(platform::TObject*) {
@@ -51,9 +95,7 @@ void TDuForm::Open1Click(platform::TObject*) {
     Timer1->SetInterval(view::kIdlePromptFirstIntervalMs);
     return;
   }
-  FolderPath = platform::AppendSeparator(SelForm->SelectedFolder());
-  UpMark = view::UpMarkFor(FolderPath);
-  SetCaption(view::ChartCaption(FolderPath));
+  ChooseFolder(*this, SelForm->SelectedFolder());
   ScanFolder(*this);
   Refresh();
 }
@@ -66,27 +108,11 @@ void ScanFolder(TDuForm& form) {
   std::exception_ptr storeError;
   {
     ScanSession session;
-    session.SetPumpHook(form.ScanPump);
-    session.SetProgressHook(form.ScanProgress);
-    form.Busy = true;
-    platform::Screen->SetCursor(platform::crHourGlass);
-    form.File1->SetEnabled(false);
-    form.Scanning = true;
-    form.RunningScan = &session;
-    // Whatever leaves this block, the window ends up able to scan and to close again; a tree
-    // half-built when an error struck is gone with the session.
-    ScopeExit restore([&form] {
-      form.RunningScan = nullptr;
-      form.Scanning = false;
-      form.File1->SetEnabled(true);
-      WaitForm->Hide();
-      platform::Screen->SetCursor(platform::crDefault);
-      form.Busy = false;
-    });
-
+    BusyWindow busy(form, session);
     WaitForm->ShowFolderName();
     WaitForm->Show();
     DropTree(form);
+    form.LoadedFrom.clear();
     WaitForm->SetProgress(0);
 
     // The folder is stored before it is scanned, so a stopped scan still leaves it stored.
@@ -110,6 +136,71 @@ void ScanFolder(TDuForm& form) {
       platform::Application->ShowException(e);
     }
   }
+}
+
+void LoadScanFile(TDuForm& form, const std::string& file) {
+  if (form.Busy) return;
+  std::unique_ptr<DirEnt> tree;
+  bool stopped = false;
+  {
+    ScanSession session;
+    BusyWindow busy(form, session);
+    WaitForm->FolderLabel->SetCaption(file);
+    WaitForm->Show();
+    WaitForm->SetProgress(0);
+    // The old chart stays on show while the file is read: a file that turns out bad leaves it.
+    tree = session.Load(file);
+    stopped = !tree;
+    WaitForm->SetProgress(100);
+  }
+  if (stopped) {
+    DropTree(form);
+    form.Refresh();
+    return;
+  }
+  form.Root = std::move(tree);
+  form.Current = form.Root.get();
+  form.UpMark = view::UpMarkFor(form.Root->GetName());
+  form.LoadedFrom = file;
+  form.ShowFolderCaption(form.Root->GetName());
+  form.Refresh();
+}
+
+void OpenTarget(TDuForm& form, const std::string& path) {
+  if (form.Busy) return;
+  std::string why;
+  switch (platform::KindOfPath(path, why)) {
+    case platform::PathKind::kFolder:
+      ChooseFolder(form, path);
+      ScanFolder(form);
+      form.Refresh();
+      return;
+    case platform::PathKind::kFile:
+      LoadScanFile(form, platform::FullFolderPath(path));
+      return;
+    case platform::PathKind::kNothing:
+      throw platform::Exception("Cannot open " + path + ": " + why);
+  }
+}
+
+void TDuForm::OpenScan1Click(platform::TObject*) {
+  const std::string file = platform::ChooseFileToOpen("Open Scan File");
+  if (!file.empty()) LoadScanFile(*this, file);
+}
+
+void TDuForm::SaveScan1Click(platform::TObject*) {
+  if (!Root)
+    throw platform::Exception("There is no scan to save: scan a folder or open a scan file first.");
+  const std::string file = platform::ChooseFileToSave("Save Scan As", "scan.json");
+  if (file.empty()) return;
+  platform::Screen->SetCursor(platform::crHourGlass);
+  try {
+    WriteScanFile(*Root, file);
+  } catch (...) {
+    platform::Screen->SetCursor(platform::crDefault);
+    throw;
+  }
+  platform::Screen->SetCursor(platform::crDefault);
 }
 
 void StopScan(TDuForm& form) {

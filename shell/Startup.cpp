@@ -3,6 +3,8 @@
 #include "dialogs/AboutBox.h"
 #include "dialogs/FolderDialog.h"
 #include "dialogs/ProgressDialog.h"
+#include "os/CommandLine.h"
+#include "shell/Arguments.h"
 #include "shell/MainWindow.h"
 #include "ui/Application.h"
 
@@ -17,10 +19,26 @@ void CreateApplicationWindows() {
   InstallScanHooks();
 }
 
-int RunProgram() {
+int RunProgram(const std::vector<std::string>& arguments) {
   using platform::Application;
+  const Arguments parsed = ParseArguments(arguments);
+  switch (parsed.action) {
+    case Arguments::Action::kHelp:
+      platform::TellUser(UsageText(), false);
+      return 0;
+    case Arguments::Action::kVersion:
+      platform::TellUser(VersionText(), false);
+      return 0;
+    case Arguments::Action::kWrong:
+      platform::TellUser("ombrelith: " + parsed.error + "\n" + UsageText(), true);
+      return 2;
+    case Arguments::Action::kRun:
+      break;
+  }
   try {
     CreateApplicationWindows();
+    if (!parsed.target.empty())
+      Application->QueueCall([target = parsed.target] { OpenTarget(*DuForm, target); });
     Application->Run();
   } catch (const platform::Exception& e) {
     Application->ShowException(e);

@@ -52,6 +52,22 @@ void TApplication::Run() {
   while (!terminated_) backend.WaitEvents();
 }
 
+void TApplication::QueueCall(std::function<void()> call) {
+  auto slot = std::make_shared<TimerDriver*>(nullptr);
+  std::unique_ptr<TimerDriver> driver =
+      CurrentBackend().CreateTimerDriver([this, slot, call = std::move(call)] {
+        TimerDriver* self = *slot;
+        if (!self) return;
+        *slot = nullptr;
+        self->Stop();
+        GuardedCall(call);
+      });
+  *slot = driver.get();
+  driver->Start(0);
+  // A countdown is not destroyed from its own tick: spent ones stay, a few per run at most.
+  queued_.push_back(std::move(driver));
+}
+
 void TApplication::ProcessMessages() {
   // A scan calls this once per entry, a microsecond or so apart, and reading the clock is
   // most of what a skipped call costs. While readings come less than a sixteenth of the

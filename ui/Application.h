@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/Object.h"
+#include "ui/Timer.h"
 
 namespace platform {
 
@@ -58,6 +59,11 @@ class TApplication : public TObject {
   // Dispatches every waiting message. Calls that come within a few milliseconds of the last
   // real dispatch return at once, so a caller may call it for every item of a long loop.
   void ProcessMessages();
+  // Runs `call` once, from the message loop, as soon as it next dispatches (through
+  // GuardedCall, as any event handler): a command the program gives itself, such as opening
+  // the folder named on the command line once the windows are up.
+  void QueueCall(std::function<void()> call);
+
   // Ends Run's loop (closing the main form calls this).
   void Terminate();
   bool Terminated() const { return terminated_; }
@@ -101,6 +107,8 @@ class TApplication : public TObject {
   int clockStride_ = 1;
   int callsToClock_ = 0;
   ExceptionHook exceptionHook_;
+  // The countdowns of QueueCall's calls still to run.
+  std::vector<std::unique_ptr<TimerDriver>> queued_;
 };
 
 extern TApplication* Application;

@@ -264,6 +264,11 @@ class Backend {
 
   // A modal message box with an OK button (Enter dismisses it); returns when it is closed.
   virtual void MessageBox(const std::string& title, const std::string& text) = 0;
+  // The system's own dialog for choosing a scan file to open, or the file to save one to
+  // (asking before an existing file is replaced), starting at `suggested` if given. The full
+  // path chosen, or "" when the user cancelled.
+  virtual std::string ChooseFile(bool save, const std::string& title,
+                                 const std::string& suggested) = 0;
   // The mouse cursor over every window of the application (crDefault, crHourGlass).
   virtual void SetCursor(TCursor cursor) = 0;
   // The primary screen's size in pixels.

@@ -107,7 +107,7 @@ TEST_F(ShellTest, TheProgramRunsUntilTheMainWindowClosesAndReturnsZero) {
     sawWindows = DuForm && SelForm && AboutForm && WaitForm && DuForm->Visible();
     DuForm->Close();
   });
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(RunProgram({}), 0);
   EXPECT_TRUE(sawWindows);
   // The windows are gone and the placement was stored on the way out.
   EXPECT_EQ(platform::Application->MainForm(), nullptr);

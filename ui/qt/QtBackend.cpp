@@ -2,6 +2,8 @@
 // creates the peers and converts the layer's colours, fonts, texts and images.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -147,6 +149,19 @@ class QtBackend final : public Backend {
     box.setDefaultButton(QMessageBox::Ok);
     if (AnyStayOnTopWindowShown(&box)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
+  }
+
+  std::string ChooseFile(bool save, const std::string& title,
+                         const std::string& suggested) override {
+    const QString filter =
+        QStringLiteral("Scan files (*.json *.json.gz *.json.zst *.gz *.zst);;All files (*)");
+    QWidget* parent = QApplication::activeWindow();
+    const QString start = QFile::decodeName(QByteArray::fromStdString(suggested));
+    const QString chosen =
+        save ? QFileDialog::getSaveFileName(parent, ToQString(title), start, filter)
+             : QFileDialog::getOpenFileName(parent, ToQString(title), start, filter);
+    // The path's bytes as the file system takes them, not as display text.
+    return chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString();
   }
 
   void SetCursor(TCursor cursor) override {

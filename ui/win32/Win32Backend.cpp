@@ -127,6 +127,12 @@ class Win32Backend final : public Backend {
                   MB_OK | MB_ICONSTOP | MB_TASKMODAL);
   }
 
+  std::string ChooseFile(bool save, const std::string& title,
+                         const std::string& suggested) override {
+    CursorScope arrow(::LoadCursorW(nullptr, IDC_ARROW));
+    return ChooseFileWithDialog(save, title, suggested);
+  }
+
   void SetCursor(TCursor cursor) override {
     busyCursor = cursor == crHourGlass ? ::LoadCursorW(nullptr, IDC_WAIT) : nullptr;
     ::SetCursor(busyCursor ? busyCursor : ::LoadCursorW(nullptr, IDC_ARROW));

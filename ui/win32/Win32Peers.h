@@ -63,6 +63,8 @@ extern const wchar_t* const kHiddenClass;
 // 8-bit text in the ANSI code page (UTF-8 under the manifest), to and from the system's UTF-16:
 // Widen is the Win32 backend's one conversion of text for display.
 std::wstring Widen(const std::string& text);
+// The common item dialog behind Backend::ChooseFile (Win32FileDialog.cpp).
+std::string ChooseFileWithDialog(bool save, const std::string& title, const std::string& suggested);
 std::string Narrow(const std::wstring& text);
 // A colour as GDI takes it; system colours are resolved with GetSysColor.
 COLORREF ToColorRef(TColor color);

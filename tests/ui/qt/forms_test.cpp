@@ -36,9 +36,9 @@ QAction* FindAction(QWidget* root, const QString& text) {
 class MainLikeForm : public TForm {
  public:
   explicit MainLikeForm(MainLikeForm*& self) : TForm(self) {
-    for (const char* name :
-         {"Exit1Click", "Open1Click", "FormPaint", "About1Click", "Timer1Timer", "Contents1Click",
-          "FormDestroy", "FormCreate", "OpenButton1Click", "AboutButtonClick"})
+    for (const char* name : {"Exit1Click", "Open1Click", "OpenScan1Click", "SaveScan1Click",
+                             "FormPaint", "About1Click", "Timer1Timer", "Contents1Click",
+                             "FormDestroy", "FormCreate", "OpenButton1Click", "AboutButtonClick"})
       RegisterHandler(name, [this, name](TObject*) { calls.push_back(name); });
     RegisterCloseHandler("FormClose",
                          [this](TObject*, TCloseAction&) { calls.push_back("FormClose"); });
