@@ -179,7 +179,7 @@ void OpenTarget(TDuForm& form, const std::string& path) {
       LoadScanFile(form, platform::FullFolderPath(path));
       return;
     case platform::PathKind::kNothing:
-      throw platform::Exception("Cannot open " + path + ": " + why);
+      throw platform::Exception("Cannot open \"" + path + "\": " + why);
   }
 }
 
