@@ -44,6 +44,7 @@ Win32FormPeer::Win32FormPeer(FormListener& listener) : listener_(listener) {
   brush_.reset(::CreateSolidBrush(ToColorRef(color_)));
   const auto& forms = AllForms();
   CreateOwn(kFormClass, Style(), ExStyle(), forms.empty() ? nullptr : forms.front()->Hwnd());
+  ::GetWindowRect(hwnd_, &normalFrame_);
   created_ = true;
   AllForms().push_back(this);
 }
@@ -68,11 +69,12 @@ void Win32FormPeer::BringModalForward() {
   ::SetActiveWindow(dialog);
   // The system may hold the modal form for the active, topmost one while the display shows
   // this window above it and gives it the keys (under Wine, another X client can restack and
-  // focus windows); then neither call above changes anything. Making the form topmost and
-  // back restacks it, and setting the keyboard focus again hands the display's focus back.
-  ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (!modal->style_.StayOnTop)
-    ::SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // focus windows); then neither call above changes anything. Sending it to the bottom and
+  // back to the top restacks it for real. Never through the topmost band: a form left there
+  // would float above every other program.
+  ::SetWindowPos(dialog, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetWindowPos(dialog, modal->style_.StayOnTop ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (HWND focus = ::GetFocus(); focus && (focus == dialog || ::IsChild(dialog, focus))) {
     ::SetFocus(nullptr);
     ::SetFocus(focus);
@@ -147,6 +149,31 @@ TRect Win32FormPeer::FrameRect() const {
   RECT r;
   ::GetWindowRect(hwnd_, &r);
   return TRect{r.left, r.top, r.right, r.bottom};
+}
+
+TRect Win32FormPeer::NormalFrameRect() const {
+  if (!::IsIconic(hwnd_) && !::IsZoomed(hwnd_)) return FrameRect();
+  return TRect{normalFrame_.left, normalFrame_.top, normalFrame_.right, normalFrame_.bottom};
+}
+
+void Win32FormPeer::SetMinClientSize(int width, int height) {
+  minClientWidth_ = std::max(width, 0);
+  minClientHeight_ = std::max(height, 0);
+}
+
+SIZE Win32FormPeer::MinFrameSize() const {
+  if (minClientWidth_ == 0 && minClientHeight_ == 0) return SIZE{0, 0};
+  RECT r{0, 0, minClientWidth_, minClientHeight_};
+  ::AdjustWindowRectEx(&r, Style(), ::GetMenu(hwnd_) != nullptr, ExStyle());
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+int Win32FormPeer::MinFrameWidth() const {
+  return MinFrameSize().cx;
+}
+
+int Win32FormPeer::MinFrameHeight() const {
+  return MinFrameSize().cy;
 }
 
 int Win32FormPeer::ClientWidth() const {
@@ -286,6 +313,16 @@ LRESULT Win32FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+      const SIZE least = MinFrameSize();
+      info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, least.cx);
+      info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, least.cy);
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGED:
+      if (!::IsIconic(hwnd_) && !::IsZoomed(hwnd_)) ::GetWindowRect(hwnd_, &normalFrame_);
+      break;
     case WM_MOVE: {
       const TRect r = FrameRect();
       listener_.PeerFrameChanged(r.Left, r.Top, r.Width(), r.Height());
