@@ -146,6 +146,21 @@ class Win32Backend final : public Backend {
         reinterpret_cast<LPARAM>(&rects));
     return rects;
   }
+  std::vector<TRect> WorkAreas() const override {
+    std::vector<TRect> rects;
+    ::EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, RECT*, LPARAM data) -> BOOL {
+          MONITORINFO info{sizeof info, {}, {}, 0};
+          ::GetMonitorInfoW(monitor, &info);
+          const RECT& r = info.rcWork;
+          reinterpret_cast<std::vector<TRect>*>(data)->push_back(
+              {r.left, r.top, r.right, r.bottom});
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&rects));
+    return rects;
+  }
 
   void MeasureText(const TFont& font, const std::string& text, int& width,
                    int& height) const override {

@@ -150,6 +150,10 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   void SetClientSize(int width, int height) override;
   void SetFrameSize(int width, int height) override;
   TRect FrameRect() const override;
+  TRect NormalFrameRect() const override;
+  void SetMinClientSize(int width, int height) override;
+  int MinFrameWidth() const override;
+  int MinFrameHeight() const override;
   int ClientWidth() const override;
   int ClientHeight() const override;
   void SetWindowState(TWindowState state) override;
@@ -182,6 +186,11 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   UniqueBrush brush_;
   UniqueIcon bigIcon_, smallIcon_;
   int wantedClientWidth_ = -1, wantedClientHeight_ = -1;
+  int minClientWidth_ = 0, minClientHeight_ = 0;
+  // The frame outside the minimized and maximized states, kept as the window moves.
+  RECT normalFrame_{};
+  // The frame around the smallest client area.
+  SIZE MinFrameSize() const;
   TWindowState state_ = wsNormal;
   bool paintPending_ = false;
   // Activates the modal form shown over this one, if any.
