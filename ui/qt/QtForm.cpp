@@ -144,6 +144,10 @@ void QtFormPeer::SetFramePosition(int left, int top) {
 
 void QtFormPeer::SetClientSize(int width, int height) {
   pendingFrame_.reset();
+  if (style_.BorderStyle == bsSizeable) {  // no smaller than resizing may make it
+    width = std::max(width, minClient_.width());
+    height = std::max(height, minClient_.height());
+  }
   clientWidth_ = width;
   clientHeight_ = height;
   const QSize outer(width, height + MenuHeight());

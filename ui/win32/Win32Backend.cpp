@@ -164,14 +164,16 @@ class Win32Backend final : public Backend {
 
   void MeasureText(const TFont& font, const std::string& text, int& width,
                    int& height) const override {
+    // Measured as the screen shows it, in the layer's pixels: rounded up, so the text fits.
     WindowDc screen(nullptr);
-    UniqueFont gdiFont = CreateGdiFont(font);
+    const UINT dpi = ::GetDpiForSystem();
+    UniqueFont gdiFont = CreateGdiFont(font, dpi);
     SelectScope select(screen.get(), gdiFont.get());
     const std::wstring wide = Widen(text);
     SIZE size{};
     ::GetTextExtentPoint32W(screen.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
-    width = size.cx;
-    height = size.cy;
+    width = ToLayerCeil(size.cx, dpi);
+    height = ToLayerCeil(size.cy, dpi);
   }
 
  private:
