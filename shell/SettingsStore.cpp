@@ -15,6 +15,10 @@
 
 std::string SavedPath;
 
+std::string SettingsKeyPath() {
+  return std::string("Software\\Halvardyn\\Ombrelith") + "\\Default";
+}
+
 namespace {
 
 // Moves and sizes `form` into the work area it lies on when it does not fit there.
@@ -31,10 +35,6 @@ void FitFormIntoWorkArea(platform::TCustomForm& form,
 }
 
 }  // namespace
-
-std::string SettingsKeyPath() {
-  return std::string("Software\\Halvardyn\\Ombrelith") + "\\Default";
-}
 
 void LoadPlacement() {
   const std::string key = SettingsKeyPath();

@@ -13,9 +13,10 @@ const wchar_t* const kChildClass = L"OmbrelithChild";
 const wchar_t* const kHiddenClass = L"OmbrelithHidden";
 
 namespace {
+// Never destroyed: peers of forms the application object owns may outlive any static here.
 std::vector<Win32Window*>& LivePeers() {
-  static std::vector<Win32Window*> peers;
-  return peers;
+  static auto* peers = new std::vector<Win32Window*>;
+  return *peers;
 }
 }  // namespace
 
