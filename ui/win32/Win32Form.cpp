@@ -136,7 +136,7 @@ void Win32FormPeer::SetClientSize(int layerWidth, int layerHeight) {
   const SIZE frame = FrameAround(width, height);
   ::SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // A menu bar that wraps onto two lines is not in AdjustWindowRectEx's sum: correct once.
+  // A menu bar that wraps onto two lines is not in FrameAround's sum: correct once.
   RECT client;
   ::GetClientRect(hwnd_, &client);
   const int dw = width - client.right, dh = height - client.bottom;
