@@ -22,12 +22,12 @@ bool IsRegularFile(const fs::path& path) {
 
 }  // namespace
 
-std::string ResolveHelpFile(std::string_view name) {
-  return ResolveHelpFile(name, ExecutableFolder());
+fs::path ResolveHelpPath(std::string_view name) {
+  return ResolveHelpPath(name, ExecutableFolder());
 }
 
-std::string ResolveHelpFile(std::string_view name, const fs::path& exeFolder) {
-  if (fs::path(name).is_absolute()) return std::string(name);
+fs::path ResolveHelpPath(std::string_view name, const fs::path& exeFolder) {
+  if (fs::path(name).is_absolute()) return fs::path(name);
   if (!IsBareName(name)) return {};
   // Without a known, absolute executable folder there is nowhere safe to look.
   if (exeFolder.empty() || !exeFolder.is_absolute()) return {};
@@ -37,8 +37,17 @@ std::string ResolveHelpFile(std::string_view name, const fs::path& exeFolder) {
       exeFolder.parent_path() / "share" / "ombrelith" / file,
   };
   for (const fs::path& candidate : candidates)
-    if (IsRegularFile(candidate)) return candidate.string();
+    if (IsRegularFile(candidate)) return candidate;
   return {};
+}
+
+std::string ResolveHelpFile(std::string_view name) {
+  return ResolveHelpFile(name, ExecutableFolder());
+}
+
+std::string ResolveHelpFile(std::string_view name, const fs::path& exeFolder) {
+  if (fs::path(name).is_absolute()) return std::string(name);
+  return ResolveHelpPath(name, exeFolder).string();
 }
 
 }  // namespace platform

@@ -15,7 +15,12 @@ namespace platform {
 std::filesystem::path ExecutableFolder();
 
 // Full path of the help file `name` as the search above finds it, or empty when no candidate
-// is a regular file or the name is refused. The one-argument form searches from ExecutableFolder().
+// is a regular file or the name is refused. The one-argument forms search from
+// ExecutableFolder(). ResolveHelpPath keeps the path as the system names it (wide on Windows);
+// ResolveHelpFile gives it as 8-bit text, which on POSIX is the path's own bytes.
+std::filesystem::path ResolveHelpPath(std::string_view name);
+std::filesystem::path ResolveHelpPath(std::string_view name,
+                                      const std::filesystem::path& exeFolder);
 std::string ResolveHelpFile(std::string_view name);
 std::string ResolveHelpFile(std::string_view name, const std::filesystem::path& exeFolder);
 

@@ -4,6 +4,7 @@
 #include "shell/MainWindow.h"
 
 #include "dialogs/AboutBox.h"
+#include "os/Exception.h"
 #include "shell/SettingsStore.h"
 #include "ui/Application.h"
 #include "ui/Help.h"
@@ -129,7 +130,11 @@ void TDuForm::Timer1Timer(TObject*) {
 }
 
 void TDuForm::Contents1Click(TObject*) {
-  platform::OpenHelpFile("Ombrelith.chm");
+  // A help file that cannot be shown is reported, rather than the menu doing nothing.
+  constexpr const char* kHelpFile = "Ombrelith.chm";
+  if (!platform::OpenHelpFile(kHelpFile))
+    throw platform::Exception(std::string("Cannot open the help file ") + kHelpFile +
+                              ": it is missing beside the program or cannot be read.");
 }
 
 void TDuForm::FormDestroy(TObject*) {

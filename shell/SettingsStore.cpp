@@ -17,6 +17,23 @@ std::string SettingsKeyPath() {
   return std::string("Software\\Halvardyn\\Ombrelith") + "\\Default";
 }
 
+namespace {
+
+// Moves and sizes `form` into the work area it lies on when it does not fit there.
+void FitFormIntoWorkArea(platform::TCustomForm& form,
+                         const std::vector<platform::TRect>& workAreas) {
+  const platform::TRect frame{form.Left(), form.Top(), form.Left() + form.Width(),
+                              form.Top() + form.Height()};
+  const platform::TRect fitted = FitIntoWorkArea(frame, workAreas);
+  if (fitted == frame) return;
+  form.SetLeft(fitted.Left);
+  form.SetTop(fitted.Top);
+  form.SetWidth(fitted.Width());
+  form.SetHeight(fitted.Height());
+}
+
+}  // namespace
+
 void LoadPlacement() {
   const std::string key = SettingsKeyPath();
   auto reg = std::make_unique<platform::TRegistry>();
@@ -32,23 +49,30 @@ void LoadPlacement() {
     }};
     // A stored size that cannot make a usable window is not applied. The position is judged
     // once the size is known, also when a read fails part way: a window whose title bar is on
-    // no monitor goes back to its designed place.
+    // no monitor goes back to its designed place. Last, a window larger than the work area it
+    // lies on (the designed size on a small or highly scaled screen) is fitted into it.
     const std::vector<platform::TRect> monitors = platform::Screen->Monitors();
+    const std::vector<platform::TRect> workAreas = platform::Screen->WorkAreas();
     const int designedLeft = form ? form->Left() : 0;
     const int designedTop = form ? form->Top() : 0;
     auto keepReachable = [&] {
-      if (form && !TitleBarOnAMonitor(form->Left(), form->Top(), form->Width(), monitors)) {
+      if (!form) return;
+      if (!TitleBarOnAMonitor(form->Left(), form->Top(), form->Width(), monitors)) {
         form->SetLeft(designedLeft);
         form->SetTop(designedTop);
       }
+      FitFormIntoWorkArea(*form, workAreas);
     };
     try {
       for (const auto& [name, set] : values) {
         if (!reg->ValueExists(name)) continue;
         const int value = reg->ReadInteger(name);
         const std::string_view n = name;
-        if ((n == "Width" || n == "Height") && !UsableWindowSize(value, n == "Width", monitors))
-          continue;
+        if (n == "Width" || n == "Height") {
+          const bool width = n == "Width";
+          const int minimum = !form ? 1 : width ? form->MinWidth() : form->MinHeight();
+          if (!UsableWindowSize(value, minimum, width, workAreas)) continue;
+        }
         if (form) (form->*set)(value);
       }
     } catch (...) {
@@ -56,6 +80,8 @@ void LoadPlacement() {
       throw;
     }
     keepReachable();
+  } else if (platform::TCustomForm* form = platform::Application->MainForm()) {
+    FitFormIntoWorkArea(*form, platform::Screen->WorkAreas());
   }
   reg->CloseKey();
 }
@@ -71,13 +97,15 @@ std::string LoadFolderPath() {
 
 void SavePlacement(platform::TCustomForm& form) {
   if (form.WindowState() == platform::wsMaximized) return;
+  // A minimized window is stored where it goes back to, not as its icon.
+  const platform::TRect normal = form.NormalBounds();
   const std::string key = SettingsKeyPath();
   auto reg = std::make_unique<platform::TRegistry>();
   reg->OpenKey(key, true);
-  reg->WriteInteger("Left", form.Left());
-  reg->WriteInteger("Top", form.Top());
-  reg->WriteInteger("Width", form.Width());
-  reg->WriteInteger("Height", form.Height());
+  reg->WriteInteger("Left", normal.Left);
+  reg->WriteInteger("Top", normal.Top);
+  reg->WriteInteger("Width", normal.Width());
+  reg->WriteInteger("Height", normal.Height());
   reg->CloseKey();
 }
 

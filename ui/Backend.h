@@ -81,6 +81,14 @@ class FormPeer {
   virtual void SetFrameSize(int width, int height) = 0;
   // The outer frame's position and size now.
   virtual TRect FrameRect() const = 0;
+  // The outer frame the window has in the normal state, or goes back to when it is restored
+  // from minimized or maximized.
+  virtual TRect NormalFrameRect() const = 0;
+  // The smallest client area (below the menu bar) resizing may leave; 0 x 0 for no limit.
+  virtual void SetMinClientSize(int width, int height) = 0;
+  // The outer frame's size around that smallest client area.
+  virtual int MinFrameWidth() const = 0;
+  virtual int MinFrameHeight() const = 0;
   // The client area's size now.
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
@@ -276,6 +284,8 @@ class Backend {
   virtual int ScreenHeight() const = 0;
   // Every monitor's rectangle in screen coordinates; by default the primary screen alone.
   virtual std::vector<TRect> Monitors() const { return {{0, 0, ScreenWidth(), ScreenHeight()}}; }
+  // Each monitor's work area (without task bars and docks), in the order of Monitors().
+  virtual std::vector<TRect> WorkAreas() const { return Monitors(); }
   // Pixel width and height of `text` in `font` (the box TextOut fills).
   virtual void MeasureText(const TFont& font, const std::string& text, int& width,
                            int& height) const = 0;

@@ -285,6 +285,7 @@ class FormLoader {
 
     if (d.Has("Components")) LoadChildren(root.at("Components"), nullptr);
 
+    form_.peer_->SetMinClientSize(d.Int("MinClientWidth", 0), d.Int("MinClientHeight", 0));
     form_.peer_->SetClientSize(d.Int("ClientWidth", 300), d.Int("ClientHeight", 200));
     form_.peer_->SetFramePosition(d.Int("Left", 0), d.Int("Top", 0));
     form_.LayoutAligned();

@@ -71,6 +71,20 @@ void TCustomForm::SetClientHeight(int height) {
   LayoutAligned();
 }
 
+void TCustomForm::SetMinClientSize(int width, int height) {
+  peer_->SetMinClientSize(width, height);
+  LayoutAligned();
+}
+int TCustomForm::MinWidth() const {
+  return peer_->MinFrameWidth();
+}
+int TCustomForm::MinHeight() const {
+  return peer_->MinFrameHeight();
+}
+TRect TCustomForm::NormalBounds() const {
+  return peer_->NormalFrameRect();
+}
+
 void TCustomForm::SetWindowState(TWindowState state) {
   windowState_ = state;
   if (visible_) peer_->SetWindowState(state);

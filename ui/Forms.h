@@ -60,6 +60,13 @@ class TCustomForm : public TComponent, private FormListener {
   int ClientHeight() const;
   void SetClientWidth(int width);
   void SetClientHeight(int height);
+  // The smallest client area the user can size the window to, and the outer frame around it.
+  void SetMinClientSize(int width, int height);
+  int MinWidth() const;
+  int MinHeight() const;
+  // The outer frame in the normal state: the place a minimized or maximized window goes back
+  // to, the window's own frame otherwise.
+  TRect NormalBounds() const;
 
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState state);

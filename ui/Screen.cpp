@@ -21,4 +21,8 @@ std::vector<TRect> TScreen::Monitors() const {
   return CurrentBackend().Monitors();
 }
 
+std::vector<TRect> TScreen::WorkAreas() const {
+  return CurrentBackend().WorkAreas();
+}
+
 }  // namespace platform

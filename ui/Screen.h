@@ -16,6 +16,8 @@ class TScreen : public TObject {
   void SetCursor(TCursor cursor);
   // Every monitor's rectangle in screen coordinates.
   std::vector<TRect> Monitors() const;
+  // Each monitor's work area (the part windows are placed in), in the same order.
+  std::vector<TRect> WorkAreas() const;
 
  private:
   TCursor cursor_ = crDefault;

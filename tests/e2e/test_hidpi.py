@@ -2,7 +2,8 @@
 """The program on a HiDPI screen (run with OMBRELITH_E2E_SCALE=2): the idle prompt and the
 chart's text are drawn at the screen's pixels, not at half resolution and doubled. A doubled
 picture is made of uniform 2x2 blocks; text drawn at the device's resolution has many blocks
-whose four pixels differ."""
+whose four pixels differ. The screen (1280 x 1024, 640 x 512 at that scale) is too low for the
+designed window: it opens fitted into it, its whole frame on the screen."""
 
 import sys
 import tempfile
@@ -34,12 +35,25 @@ def test_chart_text_at_device_pixels(new_desktop, exe):
         main = d.wait_window("^Ombrelith$")
         x, y, width, height = d.geometry(main)  # device pixels
         check(width == 2 * 538, f"the window is {width} device pixels wide, not 2 x 538")
-        menu = height - 2 * CLIENT_HEIGHT
-        ox, oy = x, y + menu + 2 * TOOLBAR_HEIGHT  # the chart's top-left, device pixels
-        chart = (ox, oy, ox + 2 * 538, oy + 2 * 490)
+        fx, fy, fwidth, fheight = d.frame(main)
+        check(fy >= 0 and fy + fheight <= 1024,
+              f"the window's frame runs from y {fy} to {fy + fheight}, off the 1024-high screen")
+        check(height < 2 * CLIENT_HEIGHT, f"the window is {height} high: not fitted to the screen")
+
+        # The chart's top-left, device pixels: the first black row below the toolbar.
+        def chart_top(shot):
+            for row in range(y, y + height):
+                if shot.pixel(x + 600, row) == (0, 0, 0):
+                    return row
+            check(False, "no chart below the toolbar")
+        ox, oy = x, chart_top(d.wait_shot("started", lambda shot: chart_top(shot)))
+        menu = oy - y - 2 * TOOLBAR_HEIGHT
+        check(20 <= menu <= 80, f"the menu bar is {menu} device pixels high")
+        chart = (ox, oy, ox + 2 * 538, y + height)
 
         # The prompt's text blinks around the chart's middle; look there only, often.
-        middle = (ox + 400, oy + 460, ox + 700, oy + 530)
+        centre = (oy + chart[3]) // 2
+        middle = (ox + 400, centre - 35, ox + 700, centre + 35)
 
         def prompt_sharp(shot):
             n = uneven_blocks(shot, *middle)

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Stored placements that cannot make a usable window, as a person meets them: the program
 still comes up in a visible, drawn window of its designed size, File > Exit closes it, and the
-placement stored at exit is a usable one.
+placement stored at exit is a usable one. A window sized down stops at its smallest usable
+size, and one closed while minimised (under a window manager) stores its normal placement.
 
   test_unusable_placement.py PROGRAM ARTEFACT_FOLDER
 """
 
 import os
 import re
+import subprocess
 import sys
 
-from desktop import check, run_tests
+from desktop import WINDOW_MANAGER, check, run_tests, wait_until
 
 KEY = r"[HKEY_CURRENT_USER\Software\Halvardyn\Ombrelith\Default]"
 CLIENT_WIDTH, CLIENT_HEIGHT = 538, 531
@@ -79,6 +81,49 @@ def test_negative_and_huge_sizes_and_a_position_off_every_screen(new_desktop, ex
                               (0, 0))
 
 
+def test_tiny_stored_size(new_desktop, exe):
+    comes_up_usable_and_exits(new_desktop, exe, [("Width", "00000001"), ("Height", "00000001")],
+                              (0, 0))
+
+
+def test_sized_down_to_the_smallest_usable_window_then_closed_minimised(new_desktop, exe):
+    with new_desktop() as d:
+        path = store(d, [])
+        app = d.start([exe])
+        main = d.wait_window("^Ombrelith$", timeout=60)
+        # The window tells the window manager its smallest size, which dragging keeps to.
+        hints = subprocess.run(["xprop", "-id", str(main), "WM_NORMAL_HINTS"], env=d.env(),
+                               capture_output=True, text=True, timeout=30).stdout
+        m = re.search(r"minimum size: (\d+) by (\d+)", hints)
+        check(m is not None, f"the window states no smallest size: {hints!r}")
+        width, height = int(m.group(1)), int(m.group(2))
+        check(width >= 200 and height >= TOOLBAR_HEIGHT + 100,
+              f"the window's smallest size is {width} x {height}: no usable window")
+        if WINDOW_MANAGER:  # sized down as far as the window manager lets it
+            d.xdotool("windowsize", "--sync", main, 12, 18, check_rc=False)
+
+            def sized_down():
+                _, _, w, h = d.geometry(main)
+                return w < CLIENT_WIDTH and (w, h)
+            wait_until(sized_down, 30, "the window to be sized down")
+            check(sized_down() == (width, height),
+                  f"the window is sized down to {sized_down()}, not to {width} x {height}")
+        d.screenshot("smallest")
+        normal = d.frame(main)
+        if WINDOW_MANAGER:  # only a window manager minimises
+            d.xdotool("windowminimize", "--sync", main)
+            wait_until(lambda: not d.windows("^Ombrelith$"), 30, "the window to minimise")
+            d.request_close(main)
+        else:
+            d.key(main, "alt+f", "x")
+        app.wait(30)
+        saved = stored_dwords(path)
+        check((saved.get("Width"), saved.get("Height")) == normal[2:],
+              f"stored {saved}, not the normal frame {normal}")
+        print(f"  smallest size {width} x {height}; stored at exit {saved}")
+
+
 if __name__ == "__main__":
-    run_tests([test_zero_width, test_negative_and_huge_sizes_and_a_position_off_every_screen],
-              sys.argv)
+    run_tests([test_zero_width, test_negative_and_huge_sizes_and_a_position_off_every_screen,
+               test_tiny_stored_size,
+               test_sized_down_to_the_smallest_usable_window_then_closed_minimised], sys.argv)

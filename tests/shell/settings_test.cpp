@@ -39,6 +39,21 @@ TEST_F(ShellTest, PlacementLoadsWhatIsStoredAndSkipsWhatIsMissing) {
          r.WriteInteger("Height", 0x7fffffff);
        },
        0, 0, -1},
+      // Below the smallest usable window (no chart, no menu), or beyond the work area.
+      {"Width 1, Height 1",
+       [](platform::TRegistry& r) {
+         r.WriteInteger("Width", 1);
+         r.WriteInteger("Height", 1);
+       },
+       0, 0, -1},
+      {"wider than the work area",
+       [](platform::TRegistry& r) {
+         int widest = 0;
+         for (const platform::TRect& a : platform::Screen->WorkAreas())
+           widest = std::max(widest, a.Width());
+         r.WriteInteger("Width", widest + 1);
+       },
+       0, 0, -1},
       // A position that leaves the title bar on no monitor goes back to the designed one.
       {"right of every monitor",
        [](platform::TRegistry& r) {

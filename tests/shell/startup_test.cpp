@@ -66,6 +66,36 @@ TEST_F(ShellTest, CloseWithATreeDeletesItEndsTheLoopAndStoresThePlacement) {
   EXPECT_TRUE(reports_.empty());
 }
 
+TEST_F(ShellTest, ClosingMinimizedStoresThePlacementItIsRestoredTo) {
+  Start();
+  RunInLoop([] {
+    DuForm->SetLeft(40);
+    DuForm->SetTop(30);
+    DuForm->SetWidth(600);
+    DuForm->SetHeight(500);
+    DuForm->SetWindowState(platform::wsMinimized);
+    DuForm->Close();
+  });
+  Stop();
+  EXPECT_EQ(Settings().ReadInteger("Left"), 40);
+  EXPECT_EQ(Settings().ReadInteger("Top"), 30);
+  EXPECT_EQ(Settings().ReadInteger("Width"), 600);
+  EXPECT_EQ(Settings().ReadInteger("Height"), 500);
+}
+
+TEST_F(ShellTest, TheMainWindowKeepsItsMenuToolbarAndSomeChartWhenSizedDown) {
+  Start();
+  const int least = DuForm->MinHeight();
+  EXPECT_GT(least, DuForm->ToolBar1->Height() + 100);
+  DuForm->SetWidth(1);
+  DuForm->SetHeight(1);
+  EXPECT_EQ(DuForm->Width(), DuForm->MinWidth());
+  EXPECT_EQ(DuForm->Height(), least);
+  EXPECT_GE(DuForm->ClientWidth(), 200);
+  EXPECT_GE(DuForm->PaintBox1->Height(), 100);
+  Stop();
+}
+
 TEST_F(ShellTest, CloseWithoutATreeEndsTheLoop) {
   Start();
   RunInLoop([] {

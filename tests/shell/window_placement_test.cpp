@@ -1,5 +1,6 @@
-// Which stored sizes and positions give a usable window, on a layout of two monitors: the
-// primary one at the origin and a second one to its left, a little higher.
+// Which stored sizes and positions give a usable window, and how a window too large for its
+// monitor is fitted, on a layout of two monitors: the primary one at the origin and a second
+// one to its left, a little higher, each with a task bar at its bottom.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,21 +11,42 @@ namespace {
 
 const std::vector<platform::TRect> kMonitors = {{0, 0, 1920, 1080}, {-1280, -200, 0, 824}};
 
-TEST(WindowPlacement, SizesAboveZeroAndNotFarBeyondTheMonitors) {
+const std::vector<platform::TRect> kWorkAreas = {{0, 0, 1920, 1040}, {-1280, -200, 0, 784}};
+
+TEST(WindowPlacement, SizesFromTheSmallestUsableOneToTheLargestWorkArea) {
   const struct {
-    int size;
+    int size, minimum;
     bool width, usable;
   } cases[] = {
-      {538, true, true},    {1, true, true},        {0, true, false},
-      {-1, true, false},    {INT_MIN, true, false}, {INT_MAX, true, false},
-      {32767, true, false}, {6400, true, true},     {6401, true, false},  // 2 x 3200
-      {2560, false, true},  {2561, false, false},                         // 2 x 1280
+      {538, 216, true, true},    {216, 216, true, true},    {215, 216, true, false},
+      {1, 216, true, false},     {0, 0, true, false},       {-1, 0, true, false},
+      {INT_MIN, 0, true, false}, {INT_MAX, 0, true, false}, {1920, 216, true, true},
+      {1921, 216, true, false},  {1040, 200, false, true},  {1041, 200, false, false},
+      {1, 1, false, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(UsableWindowSize(c.size, c.width, kMonitors), c.usable)
-        << c.size << (c.width ? " wide" : " high");
-  EXPECT_TRUE(UsableWindowSize(100000, true, {}));
-  EXPECT_FALSE(UsableWindowSize(0, true, {}));
+    EXPECT_EQ(UsableWindowSize(c.size, c.minimum, c.width, kWorkAreas), c.usable)
+        << c.size << (c.width ? " wide" : " high") << ", at least " << c.minimum;
+  EXPECT_TRUE(UsableWindowSize(100000, 216, true, {}));
+  EXPECT_FALSE(UsableWindowSize(100, 216, true, {}));
+  EXPECT_FALSE(UsableWindowSize(0, 0, true, {}));
+}
+
+TEST(WindowPlacement, AWindowLargerThanItsWorkAreaIsFittedIntoIt) {
+  using platform::TRect;
+  const struct {
+    const char* what;
+    TRect frame, fitted;
+  } cases[] = {
+      {"fits", {0, 0, 554, 590}, {0, 0, 554, 590}},
+      {"fits, partly off the screen", {1800, 900, 2354, 1490}, {1800, 900, 2354, 1490}},
+      {"too high for the primary one", {0, 0, 1092, 1120}, {0, 0, 1092, 1040}},
+      {"too wide and too high", {100, 50, 3100, 1950}, {0, 0, 1920, 1040}},
+      {"too high for the left one", {-1000, -100, -400, 1000}, {-1000, -200, -400, 784}},
+      {"on no monitor: the first", {5000, 0, 5600, 1200}, {5000, 0, 5600, 1040}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitIntoWorkArea(c.frame, kWorkAreas), c.fitted) << c.what;
+  EXPECT_EQ(FitIntoWorkArea({0, 0, 5000, 5000}, {}), (TRect{0, 0, 5000, 5000}));
 }
 
 TEST(WindowPlacement, PositionsThatKeepPartOfTheTitleBarOnAMonitor) {

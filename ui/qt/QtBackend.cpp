@@ -193,6 +193,15 @@ class QtBackend final : public Backend {
     return rects;
   }
 
+  std::vector<TRect> WorkAreas() const override {
+    std::vector<TRect> rects;
+    for (const QScreen* s : QGuiApplication::screens()) {
+      const QRect g = s->availableGeometry();
+      rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    }
+    return rects;
+  }
+
   void MeasureText(const TFont& font, const std::string& text, int& width,
                    int& height) const override {
     const QFontMetrics m(ToQFont(font));

@@ -2,6 +2,8 @@
 // The window never closes itself: a close request goes to the layer, which hides the
 // window or refuses. Paints of the layer run once the event loop is back after a show or
 // a size change.
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -142,11 +144,15 @@ void QtFormPeer::SetFramePosition(int left, int top) {
 
 void QtFormPeer::SetClientSize(int width, int height) {
   pendingFrame_.reset();
+  if (style_.BorderStyle == bsSizeable) {  // no smaller than resizing may make it
+    width = std::max(width, minClient_.width());
+    height = std::max(height, minClient_.height());
+  }
   clientWidth_ = width;
   clientHeight_ = height;
   const QSize outer(width, height + MenuHeight());
   if (style_.BorderStyle == bsSizeable) {
-    window_->setMinimumSize(0, 0);
+    window_->setMinimumSize(minClient_.width(), minClient_.height() + MenuHeight());
     window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window_->resize(outer);
   } else {
@@ -168,6 +174,11 @@ void QtFormPeer::SetFrameSize(int width, int height) {
 }
 
 void QtFormPeer::FrameMayHaveChanged() {
+  if (window_->isVisible() && window_->windowState() == Qt::WindowNoState) {
+    const QRect frame = window_->frameGeometry(), inner = window_->geometry();
+    frameMargins_ = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                             frame.right() - inner.right(), frame.bottom() - inner.bottom());
+  }
   if (!pendingFrame_ || !window_->isVisible()) return;
   if (window_->frameGeometry().size() == window_->geometry().size()) return;
   const QSize wanted = *pendingFrame_;
@@ -177,6 +188,30 @@ void QtFormPeer::FrameMayHaveChanged() {
 TRect QtFormPeer::FrameRect() const {
   const QRect r = window_->frameGeometry();
   return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// Qt keeps the geometry a minimized or maximized window is restored to; the frame's borders
+// are added as they were last seen in the normal state.
+TRect QtFormPeer::NormalFrameRect() const {
+  if (window_->windowState() == Qt::WindowNoState || !window_->normalGeometry().isValid())
+    return FrameRect();
+  const QRect r = window_->normalGeometry().marginsAdded(frameMargins_);
+  return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void QtFormPeer::SetMinClientSize(int width, int height) {
+  minClient_ = QSize(std::max(width, 0), std::max(height, 0));
+  if (style_.BorderStyle == bsSizeable)
+    window_->setMinimumSize(minClient_.width(), minClient_.height() + MenuHeight());
+}
+
+int QtFormPeer::MinFrameWidth() const {
+  return minClient_.width() + window_->frameGeometry().width() - window_->geometry().width();
+}
+
+int QtFormPeer::MinFrameHeight() const {
+  return minClient_.height() + MenuHeight() + window_->frameGeometry().height() -
+         window_->geometry().height();
 }
 
 void QtFormPeer::SetWindowState(TWindowState state) {

@@ -113,6 +113,10 @@ class QtFormPeer : public FormPeer {
   void SetClientSize(int width, int height) override;
   void SetFrameSize(int width, int height) override;
   TRect FrameRect() const override;
+  TRect NormalFrameRect() const override;
+  void SetMinClientSize(int width, int height) override;
+  int MinFrameWidth() const override;
+  int MinFrameHeight() const override;
   int ClientWidth() const override { return clientWidth_; }
   int ClientHeight() const override { return clientHeight_; }
   void SetWindowState(TWindowState state) override;
@@ -139,6 +143,9 @@ class QtFormPeer : public FormPeer {
   FormStyleSettings style_;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
+  QSize minClient_{0, 0};
+  // The frame's borders around the window's geometry, as last seen in the normal state.
+  QMargins frameMargins_;
   bool paintPending_ = false;
   // A frame size asked for while the frame's borders were unknown (before a window manager
   // framed the window); applied again once they are known.

@@ -1,7 +1,8 @@
-// The help seam on Windows: the system's HTML Help (HtmlHelpA of hhctrl.ocx, loaded by
-// mingw's libhtmlhelp on first use). A bare file name is turned into the full path of the
-// file beside the executable first, so HTML Help never looks in the current folder; a file
-// that isn't there shows nothing. The system header's HtmlHelp and HH_* macros stay in this
+// The help seam on Windows: the system's HTML Help (hhctrl.ocx, loaded by mingw's libhtmlhelp
+// on first use). A bare file name is turned into the full path of the file beside the
+// executable first, so HTML Help never looks in the current folder; a file that isn't there
+// shows nothing. The path stays wide text from the module's file name to HtmlHelpW, so a
+// folder named in any script is found. The system header's HtmlHelp and HH_* macros stay in this
 // file.
 #include "os/win32/Handles.h"
 
@@ -26,9 +27,9 @@ HelpSession::~HelpSession() {
 
 bool OpenHelpFile(const char* file) {
   if (!file) return false;
-  const std::string path = ResolveHelpFile(file);
+  const std::wstring path = ResolveHelpPath(file).wstring();
   if (path.empty()) return false;
-  return ::HtmlHelpA(nullptr, path.c_str(), HH_DISPLAY_TOPIC, 0) != nullptr;
+  return ::HtmlHelpW(nullptr, path.c_str(), HH_DISPLAY_TOPIC, 0) != nullptr;
 }
 
 void CloseHelpWindows() {

@@ -152,17 +152,34 @@ class Win32Backend final : public Backend {
         reinterpret_cast<LPARAM>(&rects));
     return rects;
   }
+  std::vector<TRect> WorkAreas() const override {
+    std::vector<TRect> rects;
+    ::EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, RECT*, LPARAM data) -> BOOL {
+          MONITORINFO info{sizeof info, {}, {}, 0};
+          ::GetMonitorInfoW(monitor, &info);
+          const RECT& r = info.rcWork;
+          reinterpret_cast<std::vector<TRect>*>(data)->push_back(
+              {r.left, r.top, r.right, r.bottom});
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&rects));
+    return rects;
+  }
 
   void MeasureText(const TFont& font, const std::string& text, int& width,
                    int& height) const override {
+    // Measured as the screen shows it, in the layer's pixels: rounded up, so the text fits.
     WindowDc screen(nullptr);
-    UniqueFont gdiFont = CreateGdiFont(font);
+    const UINT dpi = ::GetDpiForSystem();
+    UniqueFont gdiFont = CreateGdiFont(font, dpi);
     SelectScope select(screen.get(), gdiFont.get());
     const std::wstring wide = Widen(text);
     SIZE size{};
     ::GetTextExtentPoint32W(screen.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
-    width = size.cx;
-    height = size.cy;
+    width = ToLayerCeil(size.cx, dpi);
+    height = ToLayerCeil(size.cy, dpi);
   }
 
  private:

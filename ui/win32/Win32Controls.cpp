@@ -1,7 +1,8 @@
 // The controls other than forms and paint boxes. Buttons, list boxes, combo boxes and the
 // progress bar are the system's controls (their notifications come back through Notify);
 // labels, panels, images, the toolbar and its speed buttons are our own windows drawn with
-// GDI.
+// GDI. Sizes from the layer are scaled to the window's DPI (Win32Peers.h), glyphs and pictures
+// with them.
 #include <algorithm>
 
 #include "ui/win32/Win32Peers.h"
@@ -16,7 +17,9 @@ void FillWith(HDC dc, const RECT& r, TColor color) {
   ::FillRect(dc, &r, brush.get());
 }
 
-void DrawPicture(HDC dc, int x, int y, const TBitmapData& picture, TColor background, bool greyed) {
+// Draws `picture` with its top-left corner at device pixel (x, y), scaled to `dpi`.
+void DrawPicture(HDC dc, int x, int y, const TBitmapData& picture, TColor background, bool greyed,
+                 UINT dpi) {
   if (picture.Empty()) return;
   TBitmapData shown = picture;
   if (greyed)
@@ -28,7 +31,14 @@ void DrawPicture(HDC dc, int x, int y, const TBitmapData& picture, TColor backgr
   UniqueBitmap bitmap = CreatePictureBitmap(shown, background);
   UniqueMemoryDc source(::CreateCompatibleDC(dc));
   SelectScope select(source.get(), bitmap.get());
-  ::BitBlt(dc, x, y, picture.Width, picture.Height, source.get(), 0, 0, SRCCOPY);
+  const int width = ToDevice(picture.Width, dpi), height = ToDevice(picture.Height, dpi);
+  if (width == picture.Width && height == picture.Height) {
+    ::BitBlt(dc, x, y, width, height, source.get(), 0, 0, SRCCOPY);
+    return;
+  }
+  ::SetStretchBltMode(dc, HALFTONE);
+  ::SetBrushOrgEx(dc, 0, 0, nullptr);
+  ::StretchBlt(dc, x, y, width, height, source.get(), 0, 0, picture.Width, picture.Height, SRCCOPY);
 }
 
 constexpr int kIndentPixels = 10;
@@ -65,7 +75,8 @@ void Win32LabelPeer::SetFont(const TFont& font) {
 void Win32LabelPeer::SetBounds(int left, int top, int width, int height) {
   left_ = left;
   top_ = top;
-  ::MoveWindow(hwnd_, left, top, width, height, TRUE);
+  const RECT r = Place(left, top, width, height);
+  ::MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   Fit();
 }
 
@@ -88,13 +99,13 @@ void Win32LabelPeer::Fit() {
 int Win32LabelPeer::CurrentWidth() const {
   RECT r;
   ::GetWindowRect(hwnd_, &r);
-  return r.right - r.left;
+  return ToLayerCeil(r.right - r.left, Dpi());
 }
 
 int Win32LabelPeer::CurrentHeight() const {
   RECT r;
   ::GetWindowRect(hwnd_, &r);
-  return r.bottom - r.top;
+  return ToLayerCeil(r.bottom - r.top, Dpi());
 }
 
 LRESULT Win32LabelPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -184,7 +195,7 @@ LRESULT Win32ImagePeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       RECT r;
       ::GetClientRect(hwnd_, &r);
       FillWith(paint.get(), r, parent_.Background());
-      DrawPicture(paint.get(), 0, 0, picture_, parent_.Background(), false);
+      DrawPicture(paint.get(), 0, 0, picture_, parent_.Background(), false, Dpi());
       return 0;
     }
   }
@@ -271,9 +282,11 @@ void Win32SpeedButtonPeer::Paint(HDC dc) {
     ::MapWindowPoints(bar->Hwnd(), hwnd_, reinterpret_cast<POINT*>(&barRect), 2);
     bar->DrawEdges(dc, barRect);
   }
-  const int shift = pressed_ ? 1 : 0;
-  DrawPicture(dc, (r.right - glyph_.Width) / 2 + shift, (r.bottom - glyph_.Height) / 2 + shift,
-              glyph_, background, !::IsWindowEnabled(hwnd_));
+  const UINT dpi = Dpi();
+  const int shift = pressed_ ? ToDevice(1, dpi) : 0;
+  DrawPicture(dc, (r.right - ToDevice(glyph_.Width, dpi)) / 2 + shift,
+              (r.bottom - ToDevice(glyph_.Height, dpi)) / 2 + shift, glyph_, background,
+              !::IsWindowEnabled(hwnd_), dpi);
   if (pressed_) ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
 }
 
@@ -320,18 +333,18 @@ LRESULT Win32SpeedButtonPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 // --- lists
 
 void DrawListLine(const DRAWITEMSTRUCT& item, const TListLine& line, TColor backgroundColor,
-                  TColor textColor) {
+                  TColor textColor, UINT dpi) {
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   const TColor back = selected ? kSystemColorFlag | COLOR_HIGHLIGHT : backgroundColor;
   const TColor fore = selected ? kSystemColorFlag | COLOR_HIGHLIGHTTEXT : textColor;
   HDC dc = item.hDC;
   FillWith(dc, item.rcItem, back);
-  int x = item.rcItem.left + 2 + line.Indent * kIndentPixels;
+  int x = item.rcItem.left + ToDevice(2 + line.Indent * kIndentPixels, dpi);
   const int height = item.rcItem.bottom - item.rcItem.top;
   if (line.Glyph && !line.Glyph->Empty()) {
-    DrawPicture(dc, x, item.rcItem.top + (height - line.Glyph->Height) / 2, *line.Glyph, back,
-                false);
-    x += line.Glyph->Width + 4;
+    const int glyphHeight = ToDevice(line.Glyph->Height, dpi);
+    DrawPicture(dc, x, item.rcItem.top + (height - glyphHeight) / 2, *line.Glyph, back, false, dpi);
+    x += ToDevice(line.Glyph->Width + 4, dpi);
   }
   const std::wstring text = Widen(line.Text);
   RECT r{x, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
@@ -365,8 +378,14 @@ void Win32ListBoxPeer::SetLines(const std::vector<TListLine>& lines) {
 }
 
 void Win32ListBoxPeer::SetLineHeight(int pixels) {
-  ::SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, pixels);
+  lineHeight_ = pixels;
+  ::SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, Px(pixels));
   ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Win32ListBoxPeer::DpiChanged() {
+  Win32Widget::DpiChanged();
+  if (lineHeight_ > 0) SetLineHeight(lineHeight_);
 }
 
 void Win32ListBoxPeer::SetHighlighted(int index) {
@@ -390,7 +409,7 @@ bool Win32ListBoxPeer::Notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   if (msg == WM_DRAWITEM) {
     const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (item.itemID < lines_.size())
-      DrawListLine(item, lines_[item.itemID], color_, font_.Color);
+      DrawListLine(item, lines_[item.itemID], color_, font_.Color, Dpi());
     else
       FillWith(item.hDC, item.rcItem, color_);
     result = TRUE;
@@ -417,9 +436,11 @@ void Win32ComboBoxPeer::SetColor(TColor color) {
 
 void Win32ComboBoxPeer::SetBounds(int left, int top, int width, int height) {
   // The window's height includes the dropped-down list; the closed box keeps `height`.
-  ::MoveWindow(hwnd_, left, top, width, height + 200, TRUE);
-  ::SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(height - 6, 8));
-  ::SendMessageW(hwnd_, CB_SETITEMHEIGHT, 0, std::max(height - 6, 8));
+  const RECT r = Place(left, top, width, height);
+  ::MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top + Px(200), TRUE);
+  const int itemHeight = Px(std::max(height - 6, 8));
+  ::SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
+  ::SendMessageW(hwnd_, CB_SETITEMHEIGHT, 0, itemHeight);
 }
 
 void Win32ComboBoxPeer::SetLines(const std::vector<TListLine>& lines) {
@@ -442,7 +463,7 @@ bool Win32ComboBoxPeer::Notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
   if (msg == WM_DRAWITEM) {
     const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (item.itemID < lines_.size())
-      DrawListLine(item, lines_[item.itemID], color_, font_.Color);
+      DrawListLine(item, lines_[item.itemID], color_, font_.Color, Dpi());
     else
       FillWith(item.hDC, item.rcItem, color_);
     result = TRUE;

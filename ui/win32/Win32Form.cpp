@@ -3,7 +3,8 @@
 // back after a show or a size change. The first form made is the main window; every later
 // form is owned by it, so the application has one taskbar button and its dialogs stay above
 // it. A modal form disables the application's other windows until it hides; a click on one
-// of them, or its activation, brings the modal form forward.
+// of them, or its activation, brings the modal form forward. A form's client size is in the
+// layer's pixels, its frame in device pixels; WM_DPICHANGED scales the form and its controls.
 #include <algorithm>
 
 #include "ui/win32/Win32Peers.h"
@@ -44,6 +45,8 @@ Win32FormPeer::Win32FormPeer(FormListener& listener) : listener_(listener) {
   brush_.reset(::CreateSolidBrush(ToColorRef(color_)));
   const auto& forms = AllForms();
   CreateOwn(kFormClass, Style(), ExStyle(), forms.empty() ? nullptr : forms.front()->Hwnd());
+  if (const UINT dpi = ::GetDpiForWindow(hwnd_)) dpi_ = dpi;
+  ::GetWindowRect(hwnd_, &normalFrame_);
   created_ = true;
   AllForms().push_back(this);
 }
@@ -68,11 +71,12 @@ void Win32FormPeer::BringModalForward() {
   ::SetActiveWindow(dialog);
   // The system may hold the modal form for the active, topmost one while the display shows
   // this window above it and gives it the keys (under Wine, another X client can restack and
-  // focus windows); then neither call above changes anything. Making the form topmost and
-  // back restacks it, and setting the keyboard focus again hands the display's focus back.
-  ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (!modal->style_.StayOnTop)
-    ::SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // focus windows); then neither call above changes anything. Sending it to the bottom and
+  // back to the top restacks it for real. Never through the topmost band: a form left there
+  // would float above every other program.
+  ::SetWindowPos(dialog, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetWindowPos(dialog, modal->style_.StayOnTop ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (HWND focus = ::GetFocus(); focus && (focus == dialog || ::IsChild(dialog, focus))) {
     ::SetFocus(nullptr);
     ::SetFocus(focus);
@@ -119,14 +123,20 @@ void Win32FormPeer::SetFramePosition(int left, int top) {
   ::SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32FormPeer::SetClientSize(int width, int height) {
-  wantedClientWidth_ = width;
-  wantedClientHeight_ = height;
+SIZE Win32FormPeer::FrameAround(int width, int height) const {
   RECT r{0, 0, width, height};
-  ::AdjustWindowRectEx(&r, Style(), ::GetMenu(hwnd_) != nullptr, ExStyle());
-  ::SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+  ::AdjustWindowRectExForDpi(&r, Style(), ::GetMenu(hwnd_) != nullptr, ExStyle(), dpi_);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+void Win32FormPeer::SetClientSize(int layerWidth, int layerHeight) {
+  wantedClientWidth_ = layerWidth;
+  wantedClientHeight_ = layerHeight;
+  const int width = ToDevice(layerWidth, dpi_), height = ToDevice(layerHeight, dpi_);
+  const SIZE frame = FrameAround(width, height);
+  ::SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // A menu bar that wraps onto two lines is not in AdjustWindowRectEx's sum: correct once.
+  // A menu bar that wraps onto two lines is not in FrameAround's sum: correct once.
   RECT client;
   ::GetClientRect(hwnd_, &client);
   const int dw = width - client.right, dh = height - client.bottom;
@@ -149,16 +159,59 @@ TRect Win32FormPeer::FrameRect() const {
   return TRect{r.left, r.top, r.right, r.bottom};
 }
 
+TRect Win32FormPeer::NormalFrameRect() const {
+  if (!::IsIconic(hwnd_) && !::IsZoomed(hwnd_)) return FrameRect();
+  return TRect{normalFrame_.left, normalFrame_.top, normalFrame_.right, normalFrame_.bottom};
+}
+
+void Win32FormPeer::SetMinClientSize(int width, int height) {
+  minClientWidth_ = std::max(width, 0);
+  minClientHeight_ = std::max(height, 0);
+}
+
+SIZE Win32FormPeer::MinFrameSize() const {
+  if (minClientWidth_ == 0 && minClientHeight_ == 0) return SIZE{0, 0};
+  return FrameAround(ToDevice(minClientWidth_, dpi_), ToDevice(minClientHeight_, dpi_));
+}
+
+int Win32FormPeer::MinFrameWidth() const {
+  return MinFrameSize().cx;
+}
+
+int Win32FormPeer::MinFrameHeight() const {
+  return MinFrameSize().cy;
+}
+
 int Win32FormPeer::ClientWidth() const {
   RECT r;
   ::GetClientRect(hwnd_, &r);
-  return r.right;
+  return ToLayer(r.right, dpi_);
 }
 
 int Win32FormPeer::ClientHeight() const {
   RECT r;
   ::GetClientRect(hwnd_, &r);
-  return r.bottom;
+  return ToLayer(r.bottom, dpi_);
+}
+
+void Win32FormPeer::ChangeDpi(UINT dpi, const RECT& suggested) {
+  if (dpi == 0) return;
+  const int width = ClientWidth(), height = ClientHeight();
+  dpi_ = dpi;
+  // The controls first, so that the layout the new size brings finds them at the new DPI.
+  for (Win32Window* peer : Win32Window::All())
+    if (peer != this && peer->Hwnd() && ::GetAncestor(peer->Hwnd(), GA_ROOT) == hwnd_)
+      peer->DpiChanged();
+  ::SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The client area keeps its size in the layer's pixels (the suggested frame may round off).
+  const int keepWidth = wantedClientWidth_, keepHeight = wantedClientHeight_;
+  SetClientSize(width, height);
+  wantedClientWidth_ = keepWidth;
+  wantedClientHeight_ = keepHeight;
+  listener_.PeerClientResized(ClientWidth(), ClientHeight());
+  ::InvalidateRect(hwnd_, nullptr, TRUE);
+  SchedulePaint();
 }
 
 void Win32FormPeer::SetWindowState(TWindowState state) {
@@ -281,11 +334,24 @@ LRESULT Win32FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         listener_.PeerWindowStateChanged(state);
       }
       if (state != wsMinimized) {
-        listener_.PeerClientResized(LOWORD(lp), HIWORD(lp));
+        listener_.PeerClientResized(ToLayer(LOWORD(lp), dpi_), ToLayer(HIWORD(lp), dpi_));
         SchedulePaint();
       }
       break;
     }
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+      const SIZE least = MinFrameSize();
+      info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, least.cx);
+      info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, least.cy);
+      return 0;
+    }
+    case WM_DPICHANGED:
+      ChangeDpi(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      if (!::IsIconic(hwnd_) && !::IsZoomed(hwnd_)) ::GetWindowRect(hwnd_, &normalFrame_);
+      break;
     case WM_SETCURSOR:
       // A press on a form that a modal form disabled.
       if (static_cast<SHORT>(LOWORD(lp)) == HTERROR &&

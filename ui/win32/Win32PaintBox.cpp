@@ -1,8 +1,11 @@
 // The paint box: a child window that shows a backing bitmap of its own size, drawn with GDI.
 // Drawing lands in the bitmap and the changed part of the window is invalidated; WM_PAINT
-// copies the bitmap to the screen. The pixel rules: FillRect covers x in [Left, Right),
-// Rectangle draws a 1-px pen outline inside x1..x2-1, y1..y2-1 with the brush within, TextOut
-// puts the text on an opaque box of the brush colour, CopyRect is a blit between bitmaps.
+// copies the bitmap to the screen. The layer draws in its own pixels; the bitmap has the
+// window's device pixels, and every call is scaled onto it, so lines and text are drawn at the
+// screen's resolution (at 96 DPI the two are the same). The pixel rules, in the layer's pixels:
+// FillRect covers x in [Left, Right), Rectangle draws a 1-px pen outline inside x1..x2-1,
+// y1..y2-1 with the brush within, TextOut puts the text on an opaque box of the brush colour,
+// CopyRect is a blit between bitmaps. Mouse positions are reported in the layer's pixels.
 #include <algorithm>
 
 #include "ui/win32/Win32Peers.h"
@@ -22,14 +25,23 @@ Win32PaintBoxPeer::~Win32PaintBoxPeer() {
 }
 
 void Win32PaintBoxPeer::SetBounds(int left, int top, int width, int height) {
-  ResizeSurface(width, height);
-  ::MoveWindow(hwnd_, left, top, width, height, TRUE);
+  const RECT r = Place(left, top, width, height);
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  ResizeSurface(r.right - r.left, r.bottom - r.top);
+  ::MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+RECT Win32PaintBoxPeer::ToSurface(const TRect& r) const {
+  return RECT{ToDevice(r.Left, surfaceDpi_), ToDevice(r.Top, surfaceDpi_),
+              ToDevice(r.Right, surfaceDpi_), ToDevice(r.Bottom, surfaceDpi_)};
 }
 
 void Win32PaintBoxPeer::ResizeSurface(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  if (bitmap_ && width == width_ && height == height_) return;
+  const UINT dpi = Dpi();
+  if (bitmap_ && width == surfaceWidth_ && height == surfaceHeight_ && dpi == surfaceDpi_) return;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = std::max(width, 1);
@@ -46,15 +58,17 @@ void Win32PaintBoxPeer::ResizeSurface(int width, int height) {
     UniqueBrush background(::CreateSolidBrush(ToColorRef(color_)));
     RECT all{0, 0, std::max(width, 1), std::max(height, 1)};
     ::FillRect(scratch.get(), &all, background.get());
-    if (bitmap_)  // the pixels that still fit are kept
-      ::BitBlt(scratch.get(), 0, 0, std::min(width, width_), std::min(height, height_), dc_.get(),
-               0, 0, SRCCOPY);
+    // The pixels that still fit are kept; at a new DPI the owner draws everything anew.
+    if (bitmap_ && dpi == surfaceDpi_)
+      ::BitBlt(scratch.get(), 0, 0, std::min(width, surfaceWidth_),
+               std::min(height, surfaceHeight_), dc_.get(), 0, 0, SRCCOPY);
   }
   HGDIOBJ old = ::SelectObject(dc_.get(), fresh.get());
   if (!initialBitmap_) initialBitmap_ = old;
   bitmap_ = std::move(fresh);
-  width_ = width;
-  height_ = height;
+  surfaceWidth_ = width;
+  surfaceHeight_ = height;
+  surfaceDpi_ = dpi;
 }
 
 void Win32PaintBoxPeer::Changed(const RECT& r) {
@@ -62,12 +76,12 @@ void Win32PaintBoxPeer::Changed(const RECT& r) {
 }
 
 TColor Win32PaintBoxPeer::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return clBlack;
+  if (x < 0 || y < 0 || x >= surfaceWidth_ || y >= surfaceHeight_) return clBlack;
   return static_cast<TColor>(::GetPixel(dc_.get(), x, y));
 }
 
 void Win32PaintBoxPeer::FillRect(const TRect& r, TColor brush) {
-  RECT rc{r.Left, r.Top, r.Right, r.Bottom};
+  const RECT rc = ToSurface(r);
   if (rc.right <= rc.left || rc.bottom <= rc.top) return;
   UniqueBrush b(::CreateSolidBrush(ToColorRef(brush)));
   ::FillRect(dc_.get(), &rc, b.get());
@@ -75,21 +89,26 @@ void Win32PaintBoxPeer::FillRect(const TRect& r, TColor brush) {
 }
 
 void Win32PaintBoxPeer::Rectangle(int x1, int y1, int x2, int y2, TColor pen, TColor brush) {
-  UniquePen p(::CreatePen(PS_SOLID, 1, ToColorRef(pen)));
-  UniqueBrush b(::CreateSolidBrush(ToColorRef(brush)));
-  {
-    SelectScope selectPen(dc_.get(), p.get());
-    SelectScope selectBrush(dc_.get(), b.get());
-    ::Rectangle(dc_.get(), x1, y1, x2, y2);
+  // The outline is one layer pixel wide: as many device pixels as that scales to.
+  const RECT rc =
+      ToSurface({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+  const int line = std::max(ToDevice(1, surfaceDpi_), 1);
+  UniqueBrush p(::CreateSolidBrush(ToColorRef(pen)));
+  ::FillRect(dc_.get(), &rc, p.get());
+  const RECT inside{rc.left + line, rc.top + line, rc.right - line, rc.bottom - line};
+  if (inside.right > inside.left && inside.bottom > inside.top) {
+    UniqueBrush b(::CreateSolidBrush(ToColorRef(brush)));
+    ::FillRect(dc_.get(), &inside, b.get());
   }
-  RECT rc{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
   Changed(rc);
 }
 
 HFONT Win32PaintBoxPeer::FontFor(const TFont& font) {
-  if (!cachedGdiFont_ || !(font == cachedFont_)) {
+  if (!cachedGdiFont_ || !(font == cachedFont_) || cachedDpi_ != surfaceDpi_) {
     cachedFont_ = font;
-    cachedGdiFont_ = CreateGdiFont(font);
+    cachedDpi_ = surfaceDpi_;
+    cachedGdiFont_ = CreateGdiFont(font, surfaceDpi_);
   }
   return cachedGdiFont_.get();
 }
@@ -103,21 +122,22 @@ void Win32PaintBoxPeer::TextOut(int x, int y, const std::string& text, const TFo
   ::SetBkColor(dc, ToColorRef(brush));
   ::SetTextColor(dc, ToColorRef(font.Color));
   ::SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-  ::TextOutW(dc, x, y, wide.c_str(), static_cast<int>(wide.size()));
+  const int dx = ToDevice(x, surfaceDpi_), dy = ToDevice(y, surfaceDpi_);
+  ::TextOutW(dc, dx, dy, wide.c_str(), static_cast<int>(wide.size()));
   SIZE size{};
   ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  RECT rc{x, y, x + size.cx, y + size.cy};
+  RECT rc{dx, dy, dx + size.cx, dy + size.cy};
   Changed(rc);
 }
 
 void Win32PaintBoxPeer::CopyRect(const TRect& dest, CanvasSurface& from, const TRect& source) {
   auto* other = dynamic_cast<Win32PaintBoxPeer*>(&from);
   if (!other) throw Exception("CopyRect from a surface that is not a paint box");
+  const RECT to = ToSurface(dest), from_ = other->ToSurface(source);
   ::SetStretchBltMode(dc_.get(), COLORONCOLOR);
-  ::StretchBlt(dc_.get(), dest.Left, dest.Top, dest.Width(), dest.Height(), other->Dc(),
-               source.Left, source.Top, source.Width(), source.Height(), SRCCOPY);
-  RECT rc{dest.Left, dest.Top, dest.Right, dest.Bottom};
-  Changed(rc);
+  ::StretchBlt(dc_.get(), to.left, to.top, to.right - to.left, to.bottom - to.top, other->Dc(),
+               from_.left, from_.top, from_.right - from_.left, from_.bottom - from_.top, SRCCOPY);
+  Changed(to);
 }
 
 LRESULT Win32PaintBoxPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -149,8 +169,8 @@ LRESULT Win32PaintBoxPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp & MK_MBUTTON) shift |= ssMiddle;
       if (msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK)
         shift |= ssDouble;
-      listener_.PeerMouseDown(button, shift, static_cast<short>(LOWORD(lp)),
-                              static_cast<short>(HIWORD(lp)));
+      listener_.PeerMouseDown(button, shift, ToLayer(static_cast<short>(LOWORD(lp)), surfaceDpi_),
+                              ToLayer(static_cast<short>(HIWORD(lp)), surfaceDpi_));
       return 0;
     }
   }

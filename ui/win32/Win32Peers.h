@@ -4,6 +4,13 @@
 // Every window carries its peer in GWLP_USERDATA: our windows' messages go to the peer's
 // Handle, and the notifications a system control sends to its parent go back to that
 // control's peer through Notify.
+// The layer's coordinates, sizes and fonts are pixels at 96 DPI (the design's); the process is
+// per-monitor DPI aware, and every window shows them at its form's DPI: positions, sizes, fonts
+// and pictures are scaled to device pixels here, and a paint box keeps a surface of device
+// pixels, so lines and text are drawn at the screen's resolution. Only a form's outer frame
+// (its position and size on the screen, as the settings store keeps them) and the monitors are
+// device pixels in the layer too. A form moved to a monitor of another DPI (WM_DPICHANGED)
+// scales itself and its controls anew, its client area keeping its size in the layer's pixels.
 #pragma once
 
 #include <functional>
@@ -17,10 +24,24 @@
 
 namespace platform::win32 {
 
+// The DPI the layer's pixels are designed for.
+inline constexpr UINT kDesignDpi = 96;
+// The layer's pixels at `dpi`, and back (rounded to the nearest pixel).
+inline int ToDevice(int pixels, UINT dpi) {
+  return ::MulDiv(pixels, static_cast<int>(dpi), kDesignDpi);
+}
+inline int ToLayer(int pixels, UINT dpi) {
+  return ::MulDiv(pixels, kDesignDpi, static_cast<int>(dpi));
+}
+// Device pixels in the layer's, rounded up: the size of what must fit, such as a text.
+inline int ToLayerCeil(int pixels, UINT dpi) {
+  return static_cast<int>((static_cast<long long>(pixels) * kDesignDpi + dpi - 1) / dpi);
+}
+
 // The part of every peer that owns or wraps a window.
 class Win32Window {
  public:
-  virtual ~Win32Window() = default;
+  virtual ~Win32Window();
   HWND Hwnd() const { return hwnd_; }
   // A message to one of our own window classes.
   virtual LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -29,6 +50,10 @@ class Win32Window {
   virtual bool Notify(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
   // The colour this window shows behind its content (transparent children paint it).
   virtual TColor Background() const { return clBtnFace; }
+  // The form this window lies on now shows at another DPI: place, size and draw anew.
+  virtual void DpiChanged() {}
+  // Every peer alive with a window, for a form to tell its controls of a new DPI.
+  static const std::vector<Win32Window*>& All();
 
  protected:
   // Creates a window of one of our classes (see RegisterClasses) with this as its peer.
@@ -45,7 +70,7 @@ class Win32Window {
   friend LRESULT CALLBACK PeerWndProc(HWND, UINT, WPARAM, LPARAM);
 
  public:
-  Win32Window() = default;
+  Win32Window();
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
 };
@@ -70,9 +95,11 @@ std::string Narrow(const std::wstring& text);
 COLORREF ToColorRef(TColor color);
 // `face` where it is installed, else the proportional face that stands in for it.
 std::wstring InstalledFace(const std::wstring& face);
-// The font, created with CreateFontW (the face name is UTF-8 text; a missing face is replaced
-// by InstalledFace's substitute).
-UniqueFont CreateGdiFont(const TFont& font);
+// The font at `dpi`, created with CreateFontW (the face name is UTF-8 text; a missing face is
+// replaced by InstalledFace's substitute).
+UniqueFont CreateGdiFont(const TFont& font, UINT dpi);
+// The DPI `wnd` is shown at: its form's, else the system's answer for it.
+UINT DpiOf(HWND wnd);
 // A top-down 32-bit DIB section of `picture`'s pixels blended onto `background`.
 UniqueBitmap CreatePictureBitmap(const TBitmapData& picture, TColor background);
 // The cursor the layer asked for (nullptr: leave each window's own).
@@ -84,7 +111,8 @@ class Win32Widget : public PeerBase, public Win32Window {
  public:
   ~Win32Widget() override { DestroyOwnWindow(); }
   void SetBounds(int left, int top, int width, int height) override {
-    ::MoveWindow(hwnd_, left, top, width, height, TRUE);
+    const RECT r = Place(left, top, width, height);
+    ::MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   }
   void SetVisible(bool visible) override { ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
   void SetEnabled(bool enabled) override {
@@ -98,7 +126,8 @@ class Win32Widget : public PeerBase, public Win32Window {
   }
   void SetFont(const TFont& font) override {
     font_ = font;
-    gdiFont_ = CreateGdiFont(font);
+    fontSet_ = true;
+    gdiFont_ = CreateGdiFont(font, Dpi());
     ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(gdiFont_.get()), TRUE);
     ::InvalidateRect(hwnd_, nullptr, TRUE);
   }
@@ -108,10 +137,33 @@ class Win32Widget : public PeerBase, public Win32Window {
   }
   void SetFocus() override { ::SetFocus(hwnd_); }
   TColor Background() const override { return color_; }
+  // The layer's bounds and font applied again at the new DPI.
+  void DpiChanged() override {
+    if (fontSet_) SetFont(font_);
+    if (placed_)
+      SetBounds(bounds_.left, bounds_.top, bounds_.right - bounds_.left,
+                bounds_.bottom - bounds_.top);
+    ::InvalidateRect(hwnd_, nullptr, TRUE);
+  }
 
  protected:
+  UINT Dpi() const { return DpiOf(hwnd_); }
+  int Px(int pixels) const { return ToDevice(pixels, Dpi()); }
+  // Keeps the bounds the layer gave and returns them in device pixels. Edges are scaled, not
+  // sizes, so controls that touch in the layer touch on the screen.
+  RECT Place(int left, int top, int width, int height) {
+    bounds_ = RECT{left, top, left + width, top + height};
+    placed_ = true;
+    const UINT dpi = Dpi();
+    return RECT{ToDevice(left, dpi), ToDevice(top, dpi), ToDevice(left + width, dpi),
+                ToDevice(top + height, dpi)};
+  }
+
   TColor color_ = clBtnFace;
   TFont font_;
+  bool fontSet_ = false;
+  RECT bounds_{};  // in the layer's pixels
+  bool placed_ = false;
   UniqueBrush brush_{::CreateSolidBrush(ToColorRef(clBtnFace))};
   UniqueFont gdiFont_;
 };
@@ -152,6 +204,10 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   void SetClientSize(int width, int height) override;
   void SetFrameSize(int width, int height) override;
   TRect FrameRect() const override;
+  TRect NormalFrameRect() const override;
+  void SetMinClientSize(int width, int height) override;
+  int MinFrameWidth() const override;
+  int MinFrameHeight() const override;
   int ClientWidth() const override;
   int ClientHeight() const override;
   void SetWindowState(TWindowState state) override;
@@ -165,6 +221,8 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
   TColor Background() const override { return color_; }
   FormListener& Listener() { return listener_; }
+  // The DPI the form and its controls are shown at.
+  UINT Dpi() const { return dpi_; }
   void SetMenuPeer(Win32MenuPeer* menu) { menu_ = menu; }
   // Moves the focus to the next (or previous) control of the tab order.
   void Tab(bool backwards);
@@ -175,6 +233,11 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   void SchedulePaint();
   DWORD Style() const;
   DWORD ExStyle() const;
+  // The outer frame's size around a client area of `width` x `height` device pixels.
+  SIZE FrameAround(int width, int height) const;
+  // Takes the DPI of the monitor the form moved to: the suggested frame, the controls scaled.
+  void ChangeDpi(UINT dpi, const RECT& suggested);
+  UINT dpi_ = kDesignDpi;
 
   FormListener& listener_;
   Win32ClientPeer client_{*this};
@@ -184,6 +247,11 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   UniqueBrush brush_;
   UniqueIcon bigIcon_, smallIcon_;
   int wantedClientWidth_ = -1, wantedClientHeight_ = -1;
+  int minClientWidth_ = 0, minClientHeight_ = 0;
+  // The frame outside the minimized and maximized states, kept as the window moves.
+  RECT normalFrame_{};
+  // The frame around the smallest client area.
+  SIZE MinFrameSize() const;
   TWindowState state_ = wsNormal;
   bool paintPending_ = false;
   // Activates the modal form shown over this one, if any.
@@ -258,8 +326,10 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   void CopyRect(const TRect& dest, CanvasSurface& from, const TRect& source) override;
 
   HDC Dc() const { return dc_.get(); }
-  // The pixel at (x, y) of the backing surface, 0x00BBGGRR (for tests).
+  // The pixel at device pixel (x, y) of the backing surface, 0x00BBGGRR (for tests).
   TColor Pixel(int x, int y) const;
+  // A rectangle of the layer's pixels on the surface.
+  RECT ToSurface(const TRect& r) const;
 
  private:
   void ResizeSurface(int width, int height);
@@ -267,12 +337,16 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   HFONT FontFor(const TFont& font);
 
   MouseListener& listener_;
-  int width_ = 0;
+  int width_ = 0;  // in the layer's pixels
   int height_ = 0;
+  int surfaceWidth_ = 0;  // in device pixels, at surfaceDpi_
+  int surfaceHeight_ = 0;
+  UINT surfaceDpi_ = kDesignDpi;
   UniqueMemoryDc dc_;
   UniqueBitmap bitmap_;
   HGDIOBJ initialBitmap_ = nullptr;
   TFont cachedFont_;
+  UINT cachedDpi_ = 0;
   UniqueFont cachedGdiFont_;
 };
 
@@ -382,10 +456,12 @@ class Win32ListBoxPeer : public Win32Widget<ListBoxPeer> {
   void SetHighlighted(int index) override;
   bool Notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
   bool Enter() { return listener_.PeerEnter(); }
+  void DpiChanged() override;
 
  private:
   ListListener& listener_;
   std::vector<TListLine> lines_;
+  int lineHeight_ = 0;  // in the layer's pixels; 0 while the system's is kept
 };
 
 class Win32ComboBoxPeer : public Win32Widget<ComboBoxPeer> {
@@ -402,8 +478,8 @@ class Win32ComboBoxPeer : public Win32Widget<ComboBoxPeer> {
   std::vector<TListLine> lines_;
 };
 
-// Draws one line of a list or combo box: indent, glyph, text.
+// Draws one line of a list or combo box at `dpi`: indent, glyph, text.
 void DrawListLine(const DRAWITEMSTRUCT& item, const TListLine& line, TColor backgroundColor,
-                  TColor textColor);
+                  TColor textColor, UINT dpi);
 
 }  // namespace platform::win32

@@ -1,6 +1,6 @@
 // What every Win32 peer shares: the window classes and their window procedure, which hands
-// each message to the peer stored in the window, and the conversions of text, colours,
-// fonts and pictures to GDI's.
+// each message to the peer stored in the window, the list of live peers, the DPI a window
+// shows at, and the conversions of text, colours, fonts and pictures to GDI's.
 #include <algorithm>
 #include <map>
 
@@ -11,6 +11,36 @@ namespace platform::win32 {
 const wchar_t* const kFormClass = L"OmbrelithForm";
 const wchar_t* const kChildClass = L"OmbrelithChild";
 const wchar_t* const kHiddenClass = L"OmbrelithHidden";
+
+namespace {
+// Never destroyed: peers of forms the application object owns may outlive any static here.
+std::vector<Win32Window*>& LivePeers() {
+  static auto* peers = new std::vector<Win32Window*>;
+  return *peers;
+}
+}  // namespace
+
+Win32Window::Win32Window() {
+  LivePeers().push_back(this);
+}
+
+Win32Window::~Win32Window() {
+  auto& peers = LivePeers();
+  peers.erase(std::remove(peers.begin(), peers.end(), this), peers.end());
+}
+
+const std::vector<Win32Window*>& Win32Window::All() {
+  return LivePeers();
+}
+
+UINT DpiOf(HWND wnd) {
+  if (!wnd) return kDesignDpi;
+  // Every window of ours lies on a form (its root), which knows the DPI it is shown at.
+  if (auto* form = dynamic_cast<Win32FormPeer*>(PeerOf(::GetAncestor(wnd, GA_ROOT))))
+    return form->Dpi();
+  const UINT dpi = ::GetDpiForWindow(wnd);
+  return dpi ? dpi : kDesignDpi;
+}
 
 Win32Window* PeerOf(HWND wnd) {
   return wnd ? reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA)) : nullptr;
@@ -193,16 +223,17 @@ std::wstring InstalledFace(const std::wstring& face) {
   return face;
 }
 
-UniqueFont CreateGdiFont(const TFont& font) {
+UniqueFont CreateGdiFont(const TFont& font, UINT dpi) {
   // Face names in form descriptions and in the layer's defaults are UTF-8 text.
   std::wstring designed = Widen(font.Name, CP_UTF8);
   if (designed.size() >= LF_FACESIZE) designed.resize(LF_FACESIZE - 1);
   const std::wstring face = InstalledFace(designed);
   // A substitute keeps the designed character set only where it has it.
   const DWORD charset = face == designed ? static_cast<DWORD>(font.Charset) : DEFAULT_CHARSET;
-  return UniqueFont(::CreateFontW(font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE,
-                                  FALSE, FALSE, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, face.c_str()));
+  return UniqueFont(::CreateFontW(ToDevice(font.Height, dpi), 0, 0, 0,
+                                  font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, charset,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  VARIABLE_PITCH | FF_SWISS, face.c_str()));
 }
 
 UniqueBitmap CreatePictureBitmap(const TBitmapData& picture, TColor background) {

@@ -4,6 +4,7 @@
 // in tests/ui.
 #include <gtest/gtest.h>
 
+#include "Probe.h"
 #include "TestForm.h"
 #include "Win32Windows.h"
 #include "ui/Application.h"
@@ -101,6 +102,75 @@ TEST_F(MainLikeTest, SizesCaptionAndFrameFollowTheDescription) {
   MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT*>(&boxRect), 2);
   EXPECT_EQ(boxRect.top, 41);
   EXPECT_EQ(boxRect.bottom - boxRect.top, 490);
+}
+
+// Moved to a monitor at 144 DPI (150 %): the client area keeps its size in the layer's pixels
+// and grows to 1.5 times in device pixels, the controls with it; the paint box draws at device
+// resolution (a one-pixel outline two device pixels wide, text in a taller font) and reports
+// presses in the layer's pixels.
+TEST_F(MainLikeTest, AMoveToAMonitorOfAnotherDpiScalesTheFormAndItsControls) {
+  form->Show();
+  PumpUntil([] { return false; }, 100);
+  auto& box = form->Component<TPaintBox>("PaintBox1");
+  auto textRows = [&box] {  // rows of the box's bitmap holding white text at the left
+    box.Canvas().Brush.Color = clBlack;
+    box.Canvas().FillRect({0, 0, 100, 40});
+    box.Canvas().Font.Color = clWhite;
+    box.Canvas().TextOut(2, 2, "Hg");
+    int rows = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x)
+        if (Backing(box, x, y) == clWhite) {
+          ++rows;
+          break;
+        }
+    return rows;
+  };
+  const int rowsAt96 = textRows();
+
+  RECT frame;
+  GetWindowRect(wnd, &frame);
+  const RECT suggested{frame.left, frame.top, frame.left + (frame.right - frame.left) * 3 / 2,
+                       frame.top + (frame.bottom - frame.top) * 3 / 2};
+  SendMessageW(wnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  PumpUntil([] { return false; }, 100);
+
+  EXPECT_EQ(form->ClientWidth(), 538);
+  EXPECT_EQ(form->ClientHeight(), 531);
+  RECT client;
+  GetClientRect(wnd, &client);
+  EXPECT_EQ(client.right, 807);
+  EXPECT_EQ(client.bottom, 797);
+  auto placed = [this](TControl& control) {  // in the form's client area, device pixels
+    RECT r;
+    GetWindowRect(ControlWindow(control), &r);
+    MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT*>(&r), 2);
+    return TRect{r.left, r.top, r.right, r.bottom};
+  };
+  EXPECT_EQ(placed(box), (TRect{0, 62, 807, 797}));
+  EXPECT_EQ(placed(form->Component<TControl>("ToolBar1")), (TRect{0, 0, 807, 62}));
+  EXPECT_EQ(placed(form->Component<TControl>("Bar")), (TRect{450, 8, 600, 32}));
+  EXPECT_EQ(box.Width(), 538);
+  EXPECT_EQ(box.Height(), 490);
+
+  box.Canvas().Pen.Color = clAqua;
+  box.Canvas().Brush.Color = clBlack;
+  box.Canvas().Rectangle(10, 10, 20, 20);  // device 15..29
+  const struct {
+    int x, y;
+    TColor color;
+  } pixels[] = {{14, 20, clBlack}, {15, 20, clAqua},  {16, 20, clAqua},  {17, 20, clBlack},
+                {28, 20, clAqua},  {29, 20, clAqua},  {30, 20, clBlack}, {20, 15, clAqua},
+                {20, 16, clAqua},  {20, 17, clBlack}, {20, 29, clAqua},  {20, 30, clBlack}};
+  for (const auto& p : pixels) EXPECT_EQ(Backing(box, p.x, p.y), p.color) << p.x << ", " << p.y;
+  const int rowsAt144 = textRows();
+  EXPECT_GE(rowsAt144 * 4, rowsAt96 * 5)
+      << rowsAt96 << " rows of text at 96 DPI, " << rowsAt144 << " at 144";
+
+  SendMessageW(ControlWindow(box), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 45));
+  ASSERT_EQ(presses.size(), 1u);
+  EXPECT_EQ(presses[0].x, 20);
+  EXPECT_EQ(presses[0].y, 30);
 }
 
 TEST_F(MainLikeTest, MenuHasAccessLettersAndItsItemsAndButtonsRunTheirHandlers) {
@@ -250,13 +320,15 @@ TEST(DialogTest, ModalDisablesTheOtherFormsAndEnterPressesTheFocusedOrDefaultBut
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
 }
 
-TEST(FontTest, TheJapaneseFaceIsAskedForWithTheShiftJisCharset) {
-  win32::UniqueFont font = win32::CreateGdiFont(TFont{});
-  LOGFONTW lf{};
-  ASSERT_NE(GetObjectW(font.get(), sizeof lf, &lf), 0);
-  EXPECT_STREQ(lf.lfFaceName, L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF");
-  EXPECT_EQ(lf.lfCharSet, SHIFTJIS_CHARSET);
-  EXPECT_EQ(lf.lfHeight, -12);
+TEST(FontTest, TheJapaneseFaceIsAskedForWithTheShiftJisCharsetAtTheWindowsDpi) {
+  for (const auto& [dpi, height] : {std::pair{96u, -12}, {120u, -15}, {144u, -18}, {192u, -24}}) {
+    win32::UniqueFont font = win32::CreateGdiFont(TFont{}, dpi);
+    LOGFONTW lf{};
+    ASSERT_NE(GetObjectW(font.get(), sizeof lf, &lf), 0);
+    EXPECT_STREQ(lf.lfFaceName, L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF");
+    EXPECT_EQ(lf.lfCharSet, SHIFTJIS_CHARSET);
+    EXPECT_EQ(lf.lfHeight, height) << dpi << " DPI";
+  }
 }
 
 // A face that is not installed (as the Japanese one may not be) gives way to an installed
@@ -264,7 +336,7 @@ TEST(FontTest, TheJapaneseFaceIsAskedForWithTheShiftJisCharset) {
 TEST(FontTest, AMissingFaceIsReplacedByAProportionalOne) {
   TFont wanted;
   wanted.Name = "Ombrelith No Such Face";
-  win32::UniqueFont font = win32::CreateGdiFont(wanted);
+  win32::UniqueFont font = win32::CreateGdiFont(wanted, 96);
   LOGFONTW lf{};
   ASSERT_NE(GetObjectW(font.get(), sizeof lf, &lf), 0);
   EXPECT_STRNE(lf.lfFaceName, L"Ombrelith No Such Face");
