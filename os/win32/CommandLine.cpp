@@ -1,6 +1,8 @@
 #include "os/CommandLine.h"
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <shellapi.h>
