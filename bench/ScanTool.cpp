@@ -83,6 +83,15 @@ long PeakRssKb() {
 
 }  // namespace
 
+// As du does: folders that could not be read are counted on standard error and make the exit
+// status 1, since the figures then leave out what they hold.
+int ReportUnreadable(std::int64_t folders) {
+  if (folders == 0) return 0;
+  std::fprintf(stderr, "ombrelith-scan: %lld folder%s could not be read\n",
+               static_cast<long long>(folders), folders == 1 ? "" : "s");
+  return 1;
+}
+
 constexpr const char* kUsage =
     "usage: ombrelith-scan [--dump] [--repeat N] [-o FILE] FOLDER\n"
     "       ombrelith-scan [--dump] -f FILE\n"
@@ -93,7 +102,8 @@ constexpr const char* kUsage =
     "              output, the summary then goes to standard error)\n"
     "  -f FILE     read the scan file FILE (plain, gzip or zstd) instead of scanning\n"
     "  --help      print this text;  --version  print the version\n"
-    "Exit status: 0 done, 1 the scan or file failed, 2 wrong arguments.\n";
+    "Exit status: 0 done, 1 folders that could not be read or a file that failed, 2 wrong\n"
+    "arguments.\n";
 
 int main(int argc, char** argv) {
   bool dump = false;
@@ -150,8 +160,9 @@ int main(int argc, char** argv) {
     const Totals totals = Walk(*root, dump);
     std::fprintf(summary, "folders=%lld files=%lld size=%.0f peak_rss_kb=%ld\n", totals.folders,
                  totals.files, root->GetSize(), PeakRssKb());
+    const std::int64_t unreadable = CountUnreadable(*root);
     (void)root.release();
-    return 0;
+    return ReportUnreadable(unreadable);
   }
 
   const std::string path = FolderPath(folder);
@@ -182,7 +193,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  const std::int64_t unreadable = CountUnreadable(*root);
   // The process ends here: the last tree is left to the system rather than freed node by node.
   (void)root.release();
-  return 0;
+  return ReportUnreadable(unreadable);
 }

@@ -57,6 +57,10 @@ class FileSystem {
   virtual std::unique_ptr<DirListing> OpenDir(const std::string& path, const ListingPlan& plan) = 0;
 };
 
+// Why the folder `path` or one of its entries cannot be read, in the system's words, asked of
+// the system again after a scan met the failure (it is rare, so this costs a scan nothing).
+std::string WhyNotReadable(const std::string& path);
+
 // The seam the passes use: the system's own unless a test installed another.
 FileSystem& CurrentFileSystem();
 // Installs `fs` (borrowed; nullptr restores the system's). For tests.

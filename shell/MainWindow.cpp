@@ -162,8 +162,13 @@ void TDuForm::ShowFolderCaption(const std::string& folderPath) {
 }
 
 void TDuForm::SetWindowCaption(const std::string& caption) {
-  // A loaded scan says so in every caption, wherever the user goes in it.
-  SetCaption(LoadedFrom.empty() ? caption : caption + " (scan file " + LoadedFrom + ")");
+  // A loaded scan, and folders that could not be read, are said in every caption, wherever
+  // the user goes in the tree.
+  std::string text = caption;
+  if (!LoadedFrom.empty()) text += " (scan file " + LoadedFrom + ")";
+  if (Unreadable == 1) text += " (1 folder could not be read)";
+  if (Unreadable > 1) text += " (" + std::to_string(Unreadable) + " folders could not be read)";
+  SetCaption(text);
 }
 
 void TDuForm::RefreshWindow() {

@@ -72,6 +72,8 @@ class TDuForm : public platform::TForm, private view::ChartHost {
 
   // The scan file the tree on show was read from; empty for a tree scanned here.
   std::string LoadedFrom;
+  // Folders of the tree on show that could not be read.
+  std::int64_t Unreadable = 0;
 
   // The scan in progress, while ScanFolder runs it (borrowed from ScanFolder).
   ScanSession* RunningScan = nullptr;

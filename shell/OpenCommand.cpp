@@ -17,6 +17,7 @@
 #include "shell/SettingsStore.h"
 #include "tree/ScanFile.h"
 #include "tree/ScanSession.h"
+#include "tree/TreeWalk.h"
 #include "ui/Application.h"
 #include "ui/FileDialogs.h"
 #include "ui/Screen.h"
@@ -80,6 +81,7 @@ void ChooseFolder(TDuForm& form, const std::string& folder) {
   form.FolderPath = platform::AppendSeparator(platform::FullFolderPath(folder));
   form.UpMark = view::UpMarkFor(form.FolderPath);
   form.LoadedFrom.clear();
+  form.Unreadable = 0;
   form.ShowFolderCaption(form.FolderPath);
 }
 
@@ -113,6 +115,7 @@ void ScanFolder(TDuForm& form) {
     WaitForm->Show();
     DropTree(form);
     form.LoadedFrom.clear();
+    form.Unreadable = 0;
     WaitForm->SetProgress(0);
 
     // The folder is stored before it is scanned, so a stopped scan still leaves it stored.
@@ -129,6 +132,9 @@ void ScanFolder(TDuForm& form) {
     form.Current = form.Root.get();
     WaitForm->SetProgress(100);
   }
+  // Folders that could not be read are said in the caption, not in a box to dismiss.
+  form.Unreadable = form.Root ? CountUnreadable(*form.Root) : 0;
+  if (form.Unreadable > 0) form.ShowFolderCaption(form.FolderPath);
   if (storeError) {
     try {
       std::rethrow_exception(storeError);
@@ -155,6 +161,7 @@ void LoadScanFile(TDuForm& form, const std::string& file) {
   }
   if (stopped) {
     DropTree(form);
+    form.Unreadable = 0;
     form.Refresh();
     return;
   }
@@ -162,6 +169,7 @@ void LoadScanFile(TDuForm& form, const std::string& file) {
   form.Current = form.Root.get();
   form.UpMark = view::UpMarkFor(form.Root->GetName());
   form.LoadedFrom = file;
+  form.Unreadable = CountUnreadable(*form.Root);
   form.ShowFolderCaption(form.Root->GetName());
   form.Refresh();
 }

@@ -245,9 +245,13 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
       const Frame dir = folders_.back();
       if (!dir.hasInfo) Fail("an empty folder array, without its info");
       folders_.pop_back();
-      // A folder whose listing broke off keeps what was listed and is marked; one that could
-      // not be listed at all is an empty folder, as a live scan leaves it.
+      // A folder that could not be read is marked, as a live scan marks it; one whose listing
+      // broke off keeps what was listed and is aborted too.
       const bool aborted = dir.readError && dir.children > 0;
+      if (dir.readError) {
+        static const std::string kNoted = "the scan that wrote the file could not read it";
+        builder_->MarkUnreadable(&kNoted);
+      }
       if (folders_.empty()) {
         if (aborted) builder_->MarkAborted();
         stage_ = Stage::kAfterTree;

@@ -82,6 +82,7 @@ void WriteScanFile(const DirEnt& root, const std::string& path) {
       out += ",\"asize\":";
       out += std::to_string(static_cast<std::uint64_t>(entry.GetSize()));
     }
+    if (entry.IsUnreadable()) out += ",\"read_error\":true";
     out += "}";
     if (out.size() > (1 << 16)) flush();
   }

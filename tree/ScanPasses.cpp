@@ -12,7 +12,9 @@
 // the caller for the root.
 #include <exception>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "os/FileSystem.h"
@@ -59,6 +61,8 @@ class ScanWalk {
     if (!folder.empty() && Listable(depth)) {
       if (auto listing = platform::CurrentFileSystem().OpenDir(path_, plan))
         open_.stack.push_back({std::move(listing), path_.size(), depth});
+      else if (sizing_)
+        builder.MarkUnreadable();
     }
     Walk(builder);
   }
@@ -109,7 +113,12 @@ class ScanWalk {
         path_.append(name);
         const bool found =
             sizing_ ? top.listing->Query(path_, info) : top.listing->QueryKind(path_, info);
-        if (!found) continue;
+        if (!found) {
+          // An entry that vanished or cannot be queried is left out, and its folder is marked
+          // as not wholly read.
+          if (sizing_) builder.MarkUnreadable();
+          continue;
+        }
         if (info.isDirectory) {
           path_.push_back(platform::kPathSeparator);
           builder.OpenFolder(name);
@@ -117,14 +126,23 @@ class ScanWalk {
           // sub-folder stays, empty, and this folder's pass ends.
           try {
             std::unique_ptr<platform::DirListing> listing;
-            if (Listable(top.depth + 1)) listing = top.listing->OpenSubDir(path_);
+            const bool listable = Listable(top.depth + 1);
+            if (listable) listing = top.listing->OpenSubDir(path_);
             if (!listing) {
+              // A folder the walk should list and cannot: kept, empty, and marked.
+              if (listable && sizing_) builder.MarkUnreadable();
               builder.CloseFolder(false);
               returned = true;
               continue;
             }
             // The sub-folder is the innermost now, and `top` is no longer valid.
             open_.stack.push_back({std::move(listing), path_.size(), top.depth + 1});
+          } catch (const std::system_error& e) {
+            // The system refused the sub-folder (no descriptor left): it is marked, and the
+            // error ends this folder's pass as any error of one of its entries does.
+            if (sizing_) builder.MarkUnreadable();
+            builder.CloseFolder(false);
+            throw std::runtime_error(e.what());
           } catch (...) {
             builder.CloseFolder(false);
             throw;
@@ -136,6 +154,13 @@ class ScanWalk {
           finish(true);
           returned = true;
         }
+      } catch (const std::system_error&) {
+        // The folder's listing broke off: what was read stays, and the folder is marked. No
+        // reason is kept here (that would allocate on the way out of an error): the folder asks
+        // the system when its reason is wanted.
+        if (sizing_) builder.MarkUnreadable();
+        finish(true);
+        returned = true;
       } catch (const std::exception&) {
         finish(true);
         returned = true;
@@ -155,6 +180,7 @@ void ScanSession::CountInto(TreeBuilder& builder, std::int32_t depth) {
 
 void ScanSession::SizeInto(TreeBuilder& builder, std::int32_t depth) {
   ScanWalk(*this, true).Run(builder, depth);
+  unreadable_ = builder.UnreadableFolders();
 }
 
 std::unique_ptr<DirEnt> ScanSession::CountPass(const std::string& folder, std::int32_t depth) {

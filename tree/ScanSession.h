@@ -66,6 +66,9 @@ class ScanSession {
   std::int32_t EntriesCounted() const { return entriesCounted_; }
   std::int32_t EntriesScanned() const { return entriesScanned_; }
 
+  // Folders the sizing pass could not read (wholly or in part), each marked in the tree.
+  std::int64_t UnreadableFolders() const { return unreadable_; }
+
   // Wall-clock milliseconds Run spent in each pass, for the benchmarks and the scan tool.
   double CountMs() const { return countMs_; }
   double SizeMs() const { return sizeMs_; }
@@ -88,6 +91,7 @@ class ScanSession {
 
   PumpHook pump_;
   ProgressHook progress_;
+  std::int64_t unreadable_ = 0;
   double countMs_ = 0;
   double sizeMs_ = 0;
 };

@@ -2,6 +2,8 @@
 // subtree is deleted without recursion so that a tree of any depth can be freed.
 #include "tree/SizeTree.h"
 
+#include "os/FileSystem.h"
+
 #include <cstring>
 
 namespace {
@@ -37,6 +39,10 @@ double ObjEnt::GetSize() const {
 
 std::uint8_t ObjEnt::IsAborted() const {
   return Aborted;
+}
+
+std::uint8_t ObjEnt::IsUnreadable() const {
+  return Unreadable;
 }
 
 FileEnt::FileEnt(const std::string& name, double size) : ObjEnt(1, name, size) {}
@@ -115,4 +121,10 @@ const ObjEnt* DirEnt::GetEntry(std::int32_t index) const {
 
 std::int32_t DirEnt::GetCount() const {
   return Count;
+}
+
+std::string DirEnt::UnreadableReason() const {
+  if (!Unreadable) return std::string();
+  // The scan noted no reason: the system is asked now.
+  return Why ? *Why : platform::WhyNotReadable(GetName());
 }

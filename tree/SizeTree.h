@@ -24,9 +24,11 @@ class ObjEnt {
   virtual std::string GetName() const;
   virtual double GetSize() const;
   virtual std::uint8_t IsAborted() const;
+  // 1 for a folder that could not be read (wholly or in part): its size counts only what was.
+  virtual std::uint8_t IsUnreadable() const;
 
  protected:
-  friend class TreeBuilder;  // sets a folder's Size and Aborted when it closes it
+  friend class TreeBuilder;  // sets a folder's Size, Aborted and Unreadable
 
   std::uint8_t FileFlag;
   // The full path, NUL-terminated. A bare heap string keeps a node small: a tree of millions
@@ -34,6 +36,7 @@ class ObjEnt {
   std::unique_ptr<char[]> Name;
   double Size;
   std::uint8_t Aborted;
+  std::uint8_t Unreadable = 0;
 };
 
 class FileEnt : public ObjEnt {
@@ -54,6 +57,8 @@ class DirEnt : public ObjEnt {
   virtual DirEnt* AddDir(const std::string& name);
   virtual const ObjEnt* GetEntry(std::int32_t index) const;
   virtual std::int32_t GetCount() const;
+  // Why the folder could not be read, in the system's words; "" when it was.
+  virtual std::string UnreadableReason() const;
 
   // The same two getters for writers, which hold the tree mutable.
   DirEnt* GetParent() { return Parent; }
@@ -67,4 +72,6 @@ class DirEnt : public ObjEnt {
   std::vector<std::unique_ptr<ObjEnt>> Entries;
   std::int32_t Count;
   DirEnt* Parent;
+  friend class TreeBuilder;
+  std::unique_ptr<std::string> Why;  // set only for a folder that could not be read
 };

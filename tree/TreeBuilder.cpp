@@ -44,6 +44,15 @@ void TreeBuilder::MarkAborted() {
   if (!open_.empty()) open_.back().dir->Aborted = 1;
 }
 
+void TreeBuilder::MarkUnreadable(const std::string* why) {
+  if (open_.empty()) return;
+  DirEnt* dir = open_.back().dir;
+  if (dir->Unreadable) return;
+  dir->Unreadable = 1;
+  if (why) dir->Why = std::make_unique<std::string>(*why);
+  ++unreadable_;
+}
+
 void TreeBuilder::Close(bool aborted) {
   const Open closed = open_.back();
   open_.pop_back();

@@ -28,6 +28,11 @@ class TreeBuilder {
   void CloseFolder(bool aborted);
   // Marks the innermost open folder aborted without closing it.
   void MarkAborted();
+  // Marks the innermost open folder as one that could not be read, with the reason when one is
+  // known (without, the folder asks the system when its reason is wanted). Allocates only for
+  // a reason. Counted in UnreadableFolders.
+  void MarkUnreadable(const std::string* why = nullptr);
+  std::int64_t UnreadableFolders() const { return unreadable_; }
 
   // The tree as built so far, for a producer that must look back at it (nullptr once
   // finished), and the root's path.
@@ -49,4 +54,5 @@ class TreeBuilder {
   std::unique_ptr<DirEnt> root_;
   std::vector<Open> open_;
   std::string path_;  // the innermost open folder's path, then an entry's, in one buffer
+  std::int64_t unreadable_ = 0;
 };

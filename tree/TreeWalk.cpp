@@ -20,3 +20,11 @@ std::optional<TreeWalk::Step> TreeWalk::Next() {
   if (!entry->IsFile()) stack_.push_back({static_cast<const DirEnt*>(entry), 0});
   return Step{entry, depth, false};
 }
+
+std::int64_t CountUnreadable(const DirEnt& root) {
+  std::int64_t count = 0;
+  TreeWalk walk(root);
+  while (auto step = walk.Next())
+    if (!step->leaving && step->entry->IsUnreadable()) ++count;
+  return count;
+}

@@ -33,3 +33,6 @@ class TreeWalk {
   const DirEnt* pendingRoot_;
   std::vector<Frame> stack_;
 };
+
+// The folders of the tree below `root`, itself included, that could not be read.
+std::int64_t CountUnreadable(const DirEnt& root);

@@ -25,6 +25,7 @@
 #include "RemoveTree.h"
 #include "ScanTestSupport.h"
 #include "os/posix/ReadAhead.h"
+#include "tree/TreeWalk.h"
 
 namespace {
 
@@ -340,7 +341,7 @@ TEST_F(PosixScanTest, AFolderBoundInsideItselfIsNotEnteredAndAnotherBoundFolderI
   }
 }
 
-TEST_F(PosixScanTest, WhatAUserCannotQueryIsLeftOutAndWhatItCannotListIsEmpty) {
+TEST_F(PosixScanTest, WhatAUserCannotReadIsLeftOutAndItsFolderMarkedWithTheReason) {
   // noexec can be listed but not searched: its entries can't be queried. closed can't be
   // listed, but its parent can be searched. gone vanishes after the listing was read.
   ASSERT_EQ(chmod(root.c_str(), 0777), 0);
@@ -359,10 +360,23 @@ TEST_F(PosixScanTest, WhatAUserCannotQueryIsLeftOutAndWhatItCannotListIsEmpty) {
       if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("no user");
       platform::SetReadAhead(readAhead);
       onPump = [&](int) { rmdir((root + "gone").c_str()); };
-      return Describe(*scan.SizePass(root));
+      std::unique_ptr<DirEnt> tree = scan.SizePass(root);
+      std::string text =
+          Describe(*tree) + "unreadable " + std::to_string(scan.UnreadableFolders()) + "\n";
+      TreeWalk walk(*tree);
+      while (auto step = walk.Next())
+        if (!step->leaving && step->entry->IsUnreadable())
+          text += "why " + step->entry->GetName() + ": " +
+                  static_cast<const DirEnt*>(step->entry)->UnreadableReason() + "\n";
+      return text;
     });
-    EXPECT_EQ(SortedLines(answer), (std::vector<std::string>{root + " 3", root + "closed/ 0",
-                                                             root + "noexec/ 0", root + "ok 5"}))
+    // The root lost `gone` while it was read: marked too, though nothing can be said now.
+    EXPECT_EQ(SortedLines(answer),
+              (std::vector<std::string>{
+                  root + " 3", root + "closed/ 0", root + "noexec/ 0", root + "ok 5",
+                  "unreadable 3", "why " + root + ": it could not be read at the time of the scan",
+                  "why " + root + "closed/: Permission denied",
+                  "why " + root + "noexec/: Permission denied"}))
         << answer;
   }
 }

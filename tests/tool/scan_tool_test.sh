@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The headless scan tool as a user runs it: --help and --version, an unknown option's status 2,
+# and a scan file holding folders that could not be read: counted on standard error, status 1,
+# as du does. Usage: scan_tool_test.sh PATH/TO/ombrelith-scan
+set -uo pipefail
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {  # description, then a command that must succeed
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+
+"$tool" --help >"$work/out" 2>"$work/err"
+check "--help exits 0 and prints the usage" test $? = 0 -a -s "$work/out" -a ! -s "$work/err"
+"$tool" --version >"$work/out"
+check "--version prints the version" grep -q '^ombrelith-scan 1\.0\.0$' "$work/out"
+"$tool" --bogus >"$work/out" 2>"$work/err"
+check "an unknown option exits 2" test $? = 2
+check "an unknown option is named, with the usage" grep -q 'unknown option --bogus' "$work/err"
+
+printf '[1,2,{},[{"name":"/r"},[{"name":"locked","read_error":true}],[{"name":"ok"},{"name":"f","asize":3}],[{"name":"half","read_error":true},{"name":"g","asize":4}]]]' >"$work/scan.json"
+"$tool" --dump -f "$work/scan.json" >"$work/out" 2>"$work/err"
+check "folders that could not be read make the status 1" test $? = 1
+check "and are counted on standard error" grep -qx 'ombrelith-scan: 2 folders could not be read' "$work/err"
+check "what could be read is still summed" grep -q '^7	/r/$' "$work/out"
+
+[ $failures = 0 ] || exit 1
