@@ -10,6 +10,7 @@
 #include "ui/Help.h"
 #include "ui/Screen.h"
 #include "view/ChartDrawing.h"
+#include "view/ChartTip.h"
 #include "view/IdlePrompt.h"
 
 using platform::TObject;
@@ -30,6 +31,9 @@ TDuForm::TDuForm(TDuForm*& self) : TForm(self) {
   Scanning = false;
   PromptState = 0;
   Current = nullptr;
+  PaintBox1->OnTipText = [this](int x, int y) {
+    return view::ChartTip(Current, PaintBox1->Width(), PaintBox1->Height(), x, y);
+  };
 }
 
 TDuForm::~TDuForm() {

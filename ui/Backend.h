@@ -137,6 +137,9 @@ class MouseListener {
   // A mouse button went down at (x, y) of the control; the second press of a double-click
   // is reported again with ssDouble in `shift`.
   virtual void PeerMouseDown(TMouseButton button, TShiftState shift, int x, int y) = 0;
+  // The tooltip for the point (x, y) of the control, asked when the pointer rests there or
+  // moves on while a tip shows; empty: no tip.
+  virtual std::string PeerTipText(int x, int y) = 0;
 };
 
 // A paint box: a control that shows its own backing surface. The surface always has the

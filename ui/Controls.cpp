@@ -99,6 +99,14 @@ void TPaintBox::PeerMouseDown(TMouseButton button, TShiftState shift, int x, int
   });
 }
 
+std::string TPaintBox::PeerTipText(int x, int y) {
+  std::string tip;
+  GuardedCall([&] {
+    if (OnTipText) tip = OnTipText(x, y);
+  });
+  return tip;
+}
+
 bool TPaintBox::BindEvent(const std::string& event, const std::string& handler, TCustomForm& form) {
   if (event != "OnMouseDown") return false;
   OnMouseDown = form.MouseHandler(handler);

@@ -2,10 +2,13 @@
 // the GDI pixel rules (a rectangle covers x1..x2-1 and y1..y2-1, fills cover
 // [Left,Right) x [Top,Bottom), text sits on an opaque box of the brush colour), without
 // antialiasing, clipped to the image, and then ask for the widget to be shown again.
-// Callers give logical pixels; the image holds the screen's device pixels (twice as many each
-// way at scale 2), so edges land on whole device pixels and text is drawn at full resolution.
+// Tooltips show the text the listener gives for the pointer's place. Callers give logical pixels;
+// the image holds the screen's device pixels (twice as many each way at scale 2), so edges land on
+// whole device pixels and text is drawn at full resolution.
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -77,6 +80,21 @@ void PaintBoxWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   Report(e, true);
 }
 
+bool PaintBoxWidget::event(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+  const auto* help = static_cast<QHelpEvent*>(e);
+  const std::string tip = listener_.PeerTipText(help->pos().x(), help->pos().y());
+  if (tip.empty()) {
+    QToolTip::hideText();
+    e->ignore();
+  } else {
+    // Shown as plain text: a name may look like markup.
+    QToolTip::showText(help->globalPos(),
+                       Qt::convertFromPlainText(ToQString(tip), Qt::WhiteSpaceNoWrap), this);
+  }
+  return true;
+}
+
 QtPaintBoxPeer::QtPaintBoxPeer(QWidget* parent, MouseListener& listener)
     : QtPeer(new PaintBoxWidget(parent, listener)) {}
 
@@ -138,17 +156,37 @@ void QtPaintBoxPeer::Rectangle(int x1, int y1, int x2, int y2, TColor pen, TColo
 
 void QtPaintBoxPeer::TextOut(int x, int y, const std::string& text, const TFont& font,
                              TColor brush) {
+  DrawText(TRect{x, y, x + TextWidth(text, font), y + QFontMetrics(ToQFont(font)).height()}, x, y,
+           text, font, brush);
+}
+
+void QtPaintBoxPeer::TextRect(const TRect& clip, int x, int y, const std::string& text,
+                              const TFont& font, TColor brush) {
+  const int right = std::min(clip.Right, x + TextWidth(text, font));
+  const int bottom = std::min(clip.Bottom, y + QFontMetrics(ToQFont(font)).height());
+  DrawText(TRect{std::max(clip.Left, x), std::max(clip.Top, y), right, bottom}, x, y, text, font,
+           brush);
+}
+
+int QtPaintBoxPeer::TextWidth(const std::string& text, const TFont& font) {
+  return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
+}
+
+// The text's box is filled with the brush and its glyphs drawn over it, both kept inside
+// `box`. The line is laid out left to right whatever its first letter, as GDI's TextOut does.
+void QtPaintBoxPeer::DrawText(const TRect& box, int x, int y, const std::string& text,
+                              const TFont& font, TColor brush) {
+  if (box.Right <= box.Left || box.Bottom <= box.Top) return;
   QImage& image = widget()->Image();
   const QFont f = ToQFont(font);
   const QFontMetrics metrics(f);
-  const QString s = ToQString(text);
-  const int w = metrics.horizontalAdvance(s);
-  const int h = metrics.height();
-  Fill(*widget(), x, y, x + w, y + h, ToQColor(brush));
+  Fill(*widget(), box.Left, box.Top, box.Right, box.Bottom, ToQColor(brush));
   QPainter painter(&image);
+  painter.setClipRect(QRect(box.Left, box.Top, box.Width(), box.Height()));
+  painter.setLayoutDirection(Qt::LeftToRight);
   painter.setFont(f);
   painter.setPen(ToQColor(font.Color));
-  painter.drawText(x, y + metrics.ascent(), s);
+  painter.drawText(x, y + metrics.ascent(), ToQString(text));
   painter.end();
   widget()->update();
 }

@@ -3,9 +3,12 @@
 // copies the bitmap to the screen. The pixel rules: FillRect covers x in [Left, Right),
 // Rectangle draws a 1-px pen outline inside x1..x2-1, y1..y2-1 with the brush within, TextOut
 // puts the text on an opaque box of the brush colour, CopyRect is a blit between bitmaps.
+// A tooltip control over the box shows the text the listener gives for the pointer's place.
 #include <algorithm>
 
 #include "ui/win32/Win32Peers.h"
+
+#include <commctrl.h>
 
 namespace platform::win32 {
 
@@ -24,6 +27,40 @@ Win32PaintBoxPeer::~Win32PaintBoxPeer() {
 void Win32PaintBoxPeer::SetBounds(int left, int top, int width, int height) {
   ResizeSurface(width, height);
   ::MoveWindow(hwnd_, left, top, width, height, TRUE);
+  if (tip_) {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd_;
+    tool.uId = 1;
+    ::GetClientRect(hwnd_, &tool.rect);
+    ::SendMessageW(tip_.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+void Win32PaintBoxPeer::TrackTip(int x, int y) {
+  if (!tip_) {
+    tip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                 WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr));
+    if (!tip_) return;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = 1;
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::GetClientRect(hwnd_, &tool.rect);
+    ::SendMessageW(tip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // A maximum width lets the tip break its lines at the text's newlines.
+    ::SendMessageW(tip_.get(), TTM_SETMAXTIPWIDTH, 0, 2000);
+  }
+  const std::wstring text = Widen(listener_.PeerTipText(x, y));
+  if (text == tipText_) return;
+  tipText_ = text;
+  // The shown tip is taken down and asks for the new text when it shows again.
+  ::SendMessageW(tip_.get(), TTM_POP, 0, 0);
+  ::SendMessageW(tip_.get(), TTM_ACTIVATE, !tipText_.empty(), 0);
 }
 
 void Win32PaintBoxPeer::ResizeSurface(int width, int height) {
@@ -96,6 +133,25 @@ HFONT Win32PaintBoxPeer::FontFor(const TFont& font) {
 
 void Win32PaintBoxPeer::TextOut(int x, int y, const std::string& text, const TFont& font,
                                 TColor brush) {
+  DrawText(nullptr, x, y, text, font, brush);
+}
+
+void Win32PaintBoxPeer::TextRect(const TRect& clip, int x, int y, const std::string& text,
+                                 const TFont& font, TColor brush) {
+  const RECT rc{clip.Left, clip.Top, clip.Right, clip.Bottom};
+  DrawText(&rc, x, y, text, font, brush);
+}
+
+int Win32PaintBoxPeer::TextWidth(const std::string& text, const TFont& font) {
+  const std::wstring wide = Widen(text);
+  SelectScope selectFont(dc_.get(), FontFor(font));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc_.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+  return size.cx;
+}
+
+void Win32PaintBoxPeer::DrawText(const RECT* clip, int x, int y, const std::string& text,
+                                 const TFont& font, TColor brush) {
   const std::wstring wide = Widen(text);
   HDC dc = dc_.get();
   SelectScope selectFont(dc, FontFor(font));
@@ -103,10 +159,13 @@ void Win32PaintBoxPeer::TextOut(int x, int y, const std::string& text, const TFo
   ::SetBkColor(dc, ToColorRef(brush));
   ::SetTextColor(dc, ToColorRef(font.Color));
   ::SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-  ::TextOutW(dc, x, y, wide.c_str(), static_cast<int>(wide.size()));
   SIZE size{};
   ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
   RECT rc{x, y, x + size.cx, y + size.cy};
+  if (clip != nullptr && !::IntersectRect(&rc, &rc, clip)) return;
+  // ETO_CLIPPED keeps glyphs and the opaque box inside rc.
+  ::ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &rc, wide.c_str(),
+                static_cast<UINT>(wide.size()), nullptr);
   Changed(rc);
 }
 
@@ -124,6 +183,15 @@ LRESULT Win32PaintBoxPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
+    case WM_MOUSEMOVE:
+      TrackTip(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+      break;
+    case WM_NOTIFY: {
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+      if (!tip_ || info->hdr.hwndFrom != tip_.get() || info->hdr.code != TTN_GETDISPINFOW) break;
+      info->lpszText = const_cast<wchar_t*>(tipText_.c_str());
+      return 0;
+    }
     case WM_PAINT: {
       PaintDc paint(hwnd_);
       const RECT& r = paint.Dirty();

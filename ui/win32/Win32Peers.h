@@ -254,6 +254,9 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   void Rectangle(int x1, int y1, int x2, int y2, TColor pen, TColor brush) override;
   void TextOut(int x, int y, const std::string& text, const TFont& font, TColor brush) override;
   void CopyRect(const TRect& dest, CanvasSurface& from, const TRect& source) override;
+  void TextRect(const TRect& clip, int x, int y, const std::string& text, const TFont& font,
+                TColor brush) override;
+  int TextWidth(const std::string& text, const TFont& font) override;
 
   HDC Dc() const { return dc_.get(); }
   // The pixel at (x, y) of the backing surface, 0x00BBGGRR (for tests).
@@ -263,6 +266,12 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   void ResizeSurface(int width, int height);
   void Changed(const RECT& r);
   HFONT FontFor(const TFont& font);
+  // TextOut, kept inside `clip` when it is given.
+  void DrawText(const RECT* clip, int x, int y, const std::string& text, const TFont& font,
+                TColor brush);
+  // The tooltip: a tool over the whole box whose text is asked of the listener as the
+  // pointer moves; the tip is shown again whenever the text under the pointer changes.
+  void TrackTip(int x, int y);
 
   MouseListener& listener_;
   int width_ = 0;
@@ -272,6 +281,8 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   HGDIOBJ initialBitmap_ = nullptr;
   TFont cachedFont_;
   UniqueFont cachedGdiFont_;
+  UniqueWindow tip_;
+  std::wstring tipText_;
 };
 
 // --- the other controls (Win32Controls.cpp)

@@ -1,0 +1,89 @@
+// The chart's tooltip: which band a point finds (with the drawing's own layout, files and the
+// fourth column included), and the exact text it gives.
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/view/ViewFixtures.h"
+#include "view/ChartTip.h"
+
+namespace testing_view {
+namespace {
+
+TEST(ChartTip, GroupedDigits) {
+  const struct {
+    std::uint64_t value;
+    const char* text;
+  } cases[] = {{0, "0"},
+               {999, "999"},
+               {1000, "1,000"},
+               {1234567, "1,234,567"},
+               {UINT64_MAX, "18,446,744,073,709,551,615"}};
+  for (const auto& c : cases) EXPECT_EQ(view::GroupedDigits(c.value), c.text);
+}
+
+// A 538 x 500 chart (w = 169) of a 5,000,000-byte folder: a file of 300 px from y 0, the
+// folder "sub" of 200 px from y 300, whose own entries fill column 1 from y 300; "sub" holds
+// "deep", drawn in columns 2 and 3.
+class ChartTipTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = MakeRoot(kSep + "data" + kSep);
+    File(*root, "a", 3000000);
+    DirEnt* sub = Folder(*root, "sub");
+    File(*sub,
+         "rtl_\xE2\x80\xAE"
+         "evil.txt",
+         1200000);
+    DirEnt* deep = Folder(*sub, "deep");
+    DirEnt* deeper = Folder(*deep, "deeper");
+    File(*deeper, "leaf", 800000);
+    SumSizes(*root);
+  }
+  std::string Tip(int x, int y) { return view::ChartTip(root.get(), 538, 500, x, y); }
+  std::unique_ptr<DirEnt> root;
+};
+
+TEST_F(ChartTipTree, Table) {
+  const std::string data = kSep + "data" + kSep, sub = data + "sub" + kSep;
+  const std::string deeper = sub + "deep" + kSep + "deeper" + kSep;
+  const struct {
+    int x, y;
+    std::string tip;
+  } cases[] = {
+      {0, 0, data + "\nTotal: 5,000,000 bytes"},
+      {19, 499, data + "\nTotal: 5,000,000 bytes"},
+      {20, 0, data + "a\n3,000,000 bytes\n60.0% of data"},
+      {188, 299, data + "a\n3,000,000 bytes\n60.0% of data"},
+      {100, 300, sub + "\n2,000,000 bytes\n40.0% of data"},
+      {200, 299, ""},  // right of a file's band
+      {100, 499, sub + "\n2,000,000 bytes\n40.0% of data"},
+      {200, 300, sub + "rtl_\\u202Eevil.txt\n1,200,000 bytes\n60.0% of sub"},
+      {200, 420, sub + "deep" + kSep + "\n800,000 bytes\n40.0% of sub"},
+      {400, 420, deeper + "\n800,000 bytes\n100.0% of deep"},
+      {530, 420, deeper + "leaf\n800,000 bytes\n100.0% of deeper"},  // the fourth column
+      {-1, 10, ""},
+      {538, 10, ""},
+      {10, 500, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Tip(c.x, c.y), c.tip) << c.x << "," << c.y;
+}
+
+TEST_F(ChartTipTree, NoFolderShownTellsNothing) {
+  EXPECT_EQ(view::ChartTip(nullptr, 538, 500, 10, 10), "");
+  EXPECT_EQ(view::ChartTip(nullptr, 538, 500, 100, 10), "");
+}
+
+// A folder holding 300,000 entries too small to draw still tells its total on the up bar.
+TEST(ChartTip, UpBarTellsTheTotalOfAFolderWithoutBands) {
+  auto root = MakeRoot(kSep + "many" + kSep);
+  for (int i = 0; i < 300000; ++i) File(*root, std::to_string(i), 10);
+  SumSizes(*root);
+  EXPECT_EQ(view::ChartTip(root.get(), 538, 500, 100, 100), "");
+  EXPECT_EQ(view::ChartTip(root.get(), 538, 500, 5, 100),
+            kSep + "many" + kSep + "\nTotal: 3,000,000 bytes");
+}
+
+}  // namespace
+}  // namespace testing_view
