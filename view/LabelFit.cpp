@@ -1,6 +1,5 @@
 #include "view/LabelFit.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "view/VisibleName.h"
@@ -14,7 +13,7 @@ const char kSeparator[] = " : ";
 const char kLeftToRightMark[] = "\xE2\x80\x8E";  // U+200E
 
 // The places where the name may be cut: between whole UTF-8 characters and never inside an
-// escape that VisibleName wrote ("\n", "\x1F", "\u202E").
+// escape that VisibleName wrote ("<U+202E>").
 std::vector<std::size_t> CutPoints(const std::string& name) {
   const auto continuation = [&](std::size_t i) {
     return (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80;
@@ -23,15 +22,11 @@ std::vector<std::size_t> CutPoints(const std::string& name) {
   std::size_t at = 0;
   while (at < name.size()) {
     cuts.push_back(at);
-    std::size_t step = 1;
-    if (name[at] == '\\' && at + 1 < name.size()) {
-      const char kind = name[at + 1];
-      step = kind == 'u'                                   ? 6
-             : kind == 'x'                                 ? 4
-             : (kind == 'n' || kind == 'r' || kind == 't') ? 2
-                                                           : 1;
+    if (name.compare(at, 3, "<U+") == 0) {
+      const std::size_t close = name.find('>', at);
+      if (close != std::string::npos) at = close;
     }
-    at = std::min(at + step, name.size());
+    ++at;
     while (at < name.size() && continuation(at)) ++at;
   }
   cuts.push_back(name.size());

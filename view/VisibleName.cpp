@@ -47,22 +47,11 @@ bool Invisible(char32_t c) {
          (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
+// "<U+202E>": ASCII only, so it reads the same in every font (a Japanese face draws the
+// backslash of a "\u202E" as a yen sign).
 std::string Escape(char32_t c) {
-  switch (c) {
-    case '\n':
-      return "\\n";
-    case '\r':
-      return "\\r";
-    case '\t':
-      return "\\t";
-    default:
-      break;
-  }
   char buffer[16];
-  if (c < 0x100)
-    std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned>(c));
-  else
-    std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(c));
+  std::snprintf(buffer, sizeof buffer, "<U+%04X>", static_cast<unsigned>(c));
   return buffer;
 }
 

@@ -1,9 +1,9 @@
 // Names as the chart shows them: a file name may hold any byte but '/' (or '\' on Windows),
 // so it may hold controls that would reorder, hide or break the text drawn around it. Every
 // character that draws nothing or steers the layout is shown as a visible escape instead, the
-// way file managers show such names, and is never obeyed: a newline reads "\n", a right-to-left
-// override reads "\u202E". Bytes that are not UTF-8 pass through unchanged; the backend shows
-// them as U+FFFD (ui/Backend.h).
+// way file managers show such names, and is never obeyed: a newline reads "<U+000A>", a
+// right-to-left override "<U+202E>". Bytes that are not UTF-8 pass through unchanged; the
+// backend shows them as U+FFFD (ui/Backend.h).
 #pragma once
 
 #include <string>

@@ -80,14 +80,14 @@ TEST(ChartLabel, VisibleNames) {
   } cases[] = {
       {"rtl_\xE2\x80\xAE"
        "evil.txt",
-       "rtl_\\u202Eevil.txt"},
-      {"two\nlines", "two\\nlines"},
-      {"tab\there\r", "tab\\there\\r"},
-      {"bell\x07 del\x7F", "bell\\x07 del\\x7F"},
-      {"c1\xC2\x85", "c1\\x85"},
-      {"zero\xE2\x80\x8Bwidth\xEF\xBB\xBF", "zero\\u200Bwidth\\uFEFF"},
-      {"isolate\xE2\x81\xA6x\xE2\x81\xA9", "isolate\\u2066x\\u2069"},
-      {"tag\xF3\xA0\x80\x81", "tag\\uE0001"},
+       "rtl_<U+202E>evil.txt"},
+      {"two\nlines", "two<U+000A>lines"},
+      {"tab\there\r", "tab<U+0009>here<U+000D>"},
+      {"bell\x07 del\x7F", "bell<U+0007> del<U+007F>"},
+      {"c1\xC2\x85", "c1<U+0085>"},
+      {"zero\xE2\x80\x8Bwidth\xEF\xBB\xBF", "zero<U+200B>width<U+FEFF>"},
+      {"isolate\xE2\x81\xA6x\xE2\x81\xA9", "isolate<U+2066>x<U+2069>"},
+      {"tag\xF3\xA0\x80\x81", "tag<U+E0001>"},
       {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"},
       {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
       {"bad\xFF\xFE\xE2\x80", "bad\xFF\xFE\xE2\x80"},
@@ -103,8 +103,8 @@ TEST(ChartLabel, LabelNamesAreEscaped) {
                        "evil.txt",
                        220 * 1024);
   DirEnt* folder = Folder(*root, "new\nline");
-  EXPECT_EQ(view::ChartLabel(*file), "rtl_\\u202Eevil.txt : 220K");
-  EXPECT_EQ(view::ChartLabel(*folder), "new\\nline : 0K");
+  EXPECT_EQ(view::ChartLabel(*file), "rtl_<U+202E>evil.txt : 220K");
+  EXPECT_EQ(view::ChartLabel(*folder), "new<U+000A>line : 0K");
 }
 
 // With every byte one pixel wide: the name gives way, the size never does, and no cut falls
@@ -122,8 +122,8 @@ TEST(ChartLabel, FittingKeepsTheSize) {
       {"short", "12K", 11, "short : 12K"},
       {"abcdefghij", "1.5M", 14, "abcd" + ellipsis + " : 1.5M"},
       {"abcdefghij", "1.5M", 16, "abcdef" + ellipsis + " : 1.5M"},
-      {"ab\\u202Ecdefgh", "1.5M", 16, "ab" + ellipsis + " : 1.5M"},
-      {"ab\\u202Ecdefgh", "1.5M", 18, "ab\\u202E" + ellipsis + " : 1.5M"},
+      {"ab<U+202E>cdefgh", "1.5M", 18, "ab" + ellipsis + " : 1.5M"},
+      {"ab<U+202E>cdefgh", "1.5M", 20, "ab<U+202E>" + ellipsis + " : 1.5M"},
       {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "1.5M", 13, "\xC3\xA9" + ellipsis + " : 1.5M"},
       {"abcdefghij", "1.5M", 10, ellipsis + " : 1.5M"},
       {"abcdefghij", "1.5M", 9, "1.5M"},

@@ -59,7 +59,7 @@ TEST_F(ChartTipTree, Table) {
       {100, 300, sub + "\n2,000,000 bytes\n40.0% of data"},
       {200, 299, ""},  // right of a file's band
       {100, 499, sub + "\n2,000,000 bytes\n40.0% of data"},
-      {200, 300, sub + "rtl_\\u202Eevil.txt\n1,200,000 bytes\n60.0% of sub"},
+      {200, 300, sub + "rtl_<U+202E>evil.txt\n1,200,000 bytes\n60.0% of sub"},
       {200, 420, sub + "deep" + kSep + "\n800,000 bytes\n40.0% of sub"},
       {400, 420, deeper + "\n800,000 bytes\n100.0% of deep"},
       {530, 420, deeper + "leaf\n800,000 bytes\n100.0% of deeper"},  // the fourth column

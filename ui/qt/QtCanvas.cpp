@@ -7,7 +7,6 @@
 // whole device pixels and text is drawn at full resolution.
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -88,9 +87,10 @@ bool PaintBoxWidget::event(QEvent* e) {
     QToolTip::hideText();
     e->ignore();
   } else {
-    // Shown as plain text: a name may look like markup.
+    // Shown as plain text (a name may look like markup), line for line, never wrapped.
     QToolTip::showText(help->globalPos(),
-                       Qt::convertFromPlainText(ToQString(tip), Qt::WhiteSpaceNoWrap), this);
+                       "<p style='white-space:pre'>" + ToQString(tip).toHtmlEscaped() + "</p>",
+                       this);
   }
   return true;
 }
