@@ -12,6 +12,7 @@
 #include "view/ChartDrawing.h"
 #include "view/ChartTip.h"
 #include "view/IdlePrompt.h"
+#include "view/KeyPoint.h"
 
 using platform::TObject;
 
@@ -34,6 +35,7 @@ TDuForm::TDuForm(TDuForm*& self) : TForm(self) {
   PaintBox1->OnTipText = [this](int x, int y) {
     return view::ChartTip(Current, PaintBox1->Width(), PaintBox1->Height(), x, y);
   };
+  PaintBox1->OnArrowKey = [this](platform::TArrowKey key) { ChartArrowKey(key); };
 }
 
 TDuForm::~TDuForm() {
@@ -103,6 +105,14 @@ void TDuForm::PaintBox1MouseDown(TObject* Sender, platform::TMouseButton, platfo
   pressSender_ = Sender;
   view::PressChart(*this, {Root.get(), Current, Busy, UpMark}, PaintBox1->Width(),
                    PaintBox1->Height(), X, Y);
+}
+
+void TDuForm::ChartArrowKey(platform::TArrowKey key) {
+  const int w = PaintBox1->Width(), h = PaintBox1->Height();
+  keyPoint_ = view::MoveKeyPoint(Current, w, h, keyPoint_, key);
+  if (keyPoint_)
+    PaintBox1->ShowTip(keyPoint_->x, keyPoint_->y,
+                       view::ChartTip(Current, w, h, keyPoint_->x, keyPoint_->y));
 }
 
 void TDuForm::About1Click(TObject*) {

@@ -107,6 +107,12 @@ std::string TPaintBox::PeerTipText(int x, int y) {
   return tip;
 }
 
+void TPaintBox::PeerArrowKey(TArrowKey key) {
+  GuardedCall([&] {
+    if (OnArrowKey) OnArrowKey(key);
+  });
+}
+
 bool TPaintBox::BindEvent(const std::string& event, const std::string& handler, TCustomForm& form) {
   if (event != "OnMouseDown") return false;
   OnMouseDown = form.MouseHandler(handler);

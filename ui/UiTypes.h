@@ -21,6 +21,9 @@ constexpr TShiftState ssRight = 1u << 4;
 constexpr TShiftState ssMiddle = 1u << 5;
 constexpr TShiftState ssDouble = 1u << 6;  // the second press of a double-click
 
+// The arrow keys, as a control that takes them reports them.
+enum TArrowKey { akUp, akDown, akLeft, akRight };
+
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormBorderStyle { bsSizeable, bsSingle, bsDialog };
 enum TFormStyle { fsNormal, fsStayOnTop };

@@ -83,7 +83,7 @@ def hover(d, win, x, y, label, expected):
         d.xdotool("mousemove", "--sync", sx + 1, sy)  # a move wakes the tip up again
         d.xdotool("mousemove", "--sync", sx, sy)
         shot = d.screenshot(label)
-        text = read_text(d, shot, max(sx - 40, 0), sy + 4, 560, 90, label, False, lines=3)
+        text = read_text(d, shot, 0, sy + 4, shot.width, 90, label, False, lines=3)
         check(all(e in text for e in expected), f"tooltip at {x},{y} reads {text!r}")
         return text
     return wait_passing(shown, 60, interval=1.0)
@@ -96,6 +96,35 @@ def test_tooltips_give_exact_sizes(new_desktop, exe):
         hover(d, win, 100, data[1] + data[2] // 2, "tip-data",
               ["data.bin", "1,234,567 bytes", "30.2%"])
         hover(d, win, 10, 200, "tip-up-bar", ["Total: 4,081,287 bytes"])
+
+
+def test_keys_reach_the_tooltips(new_desktop, exe):
+    """Without the mouse: a click gives the chart the keyboard focus (on the up bar of the
+    shown folder, which has no parent, it does nothing else), the pointer leaves, and the
+    arrow keys walk the bands, each showing its tooltip."""
+    with new_desktop() as d:
+        folder, win = open_fixture(d, exe)
+        win.press(10, 200)
+        ox, oy = win.origin
+        d.xdotool("mousemove", "--sync", ox + 300, oy - 20)  # the toolbar, right of its buttons
+        order = bands(folder)
+        sizes = dict(FILES)
+        for i, (name, top, h) in enumerate(order):
+            exact = f"{sizes[name]:,} bytes"
+            d.xdotool("key", "--clearmodifiers", "Down")  # onto band i (at first: band 0)
+            tries = []
+
+            def shown():
+                if tries:  # the tip may have timed out: away and back shows it again
+                    d.xdotool("key", "--clearmodifiers", *(["Up"] if i == 0 else ["Up", "Down"]))
+                tries.append(1)
+                shot = d.screenshot(f"key-tip-{i}")
+                _, sy = win.chart_point(20 + COLUMN_W // 2, top + h // 2)
+                # The tip may sit anywhere along the screen's width, moved to fit it.
+                text = read_text(d, shot, 0, sy + 4, shot.width, 90, f"key-tip-{i}", False,
+                                 lines=3)
+                check(exact in text, f"after {i + 1} Down the tooltip reads {text!r}, not {exact}")
+            wait_passing(shown, 60, interval=1.0)
 
 
 def test_labels_keep_size_and_show_escapes(new_desktop, exe):
@@ -118,4 +147,5 @@ def test_labels_keep_size_and_show_escapes(new_desktop, exe):
 
 
 if __name__ == "__main__":
-    run_tests([test_tooltips_give_exact_sizes, test_labels_keep_size_and_show_escapes], sys.argv)
+    run_tests([test_tooltips_give_exact_sizes, test_keys_reach_the_tooltips,
+               test_labels_keep_size_and_show_escapes], sys.argv)

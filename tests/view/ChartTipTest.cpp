@@ -1,12 +1,15 @@
 // The chart's tooltip: which band a point finds (with the drawing's own layout, files and the
-// fourth column included), and the exact text it gives.
+// fourth column included), the exact text it gives, and the arrow keys' way through the bands.
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "tests/view/ViewFixtures.h"
 #include "view/ChartTip.h"
+#include "view/KeyPoint.h"
 
 namespace testing_view {
 namespace {
@@ -68,6 +71,43 @@ TEST_F(ChartTipTree, Table) {
       {10, 500, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Tip(c.x, c.y), c.tip) << c.x << "," << c.y;
+}
+
+// The arrow keys walk the bands as drawn, each step resting on a band's middle, so that its
+// tooltip is the band's; the fourth column's middle lies off the chart, so its strip's last
+// pixel column stands for it.
+TEST_F(ChartTipTree, ArrowKeysWalkTheBands) {
+  using platform::akDown, platform::akUp, platform::akLeft, platform::akRight;
+  const struct {
+    platform::TArrowKey key;
+    view::ChartPoint to;
+    const char* band;  // the first line of its tip ends so
+  } steps[] = {
+      {akDown, {104, 150}, "a"},         {akDown, {104, 400}, "sub/"},
+      {akDown, {104, 400}, "sub/"},      {akRight, {273, 360}, "evil.txt"},
+      {akRight, {273, 360}, "evil.txt"}, {akDown, {273, 460}, "deep/"},
+      {akRight, {442, 460}, "deeper/"},  {akRight, {537, 460}, "leaf"},
+      {akRight, {537, 460}, "leaf"},     {akLeft, {442, 460}, "deeper/"},
+      {akLeft, {273, 460}, "deep/"},     {akLeft, {104, 400}, "sub/"},
+      {akLeft, {10, 250}, "data/"},      {akDown, {10, 250}, "data/"},
+      {akRight, {104, 150}, "a"},        {akUp, {104, 150}, "a"},
+  };
+  std::optional<view::ChartPoint> at;
+  for (const auto& step : steps) {
+    at = view::MoveKeyPoint(root.get(), 538, 500, at, step.key);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(*at, step.to) << step.band;
+    std::string first = Tip(at->x, at->y);
+    first = first.substr(0, first.find('\n'));
+    std::replace(first.begin(), first.end(), platform::kPathSeparator, '/');
+    const std::string end = step.band;
+    EXPECT_EQ(first.substr(first.size() - std::min(first.size(), end.size())), end)
+        << at->x << "," << at->y;
+  }
+  // A point that lies on no band (the folder shown changed) starts again at the first band.
+  EXPECT_EQ(view::MoveKeyPoint(root.get(), 538, 500, view::ChartPoint{300, 100}, akUp),
+            (view::ChartPoint{104, 150}));
+  EXPECT_EQ(view::MoveKeyPoint(nullptr, 538, 500, at, akDown), std::nullopt);
 }
 
 TEST_F(ChartTipTree, NoFolderShownTellsNothing) {

@@ -5,6 +5,7 @@
 // Tooltips show the text the listener gives for the pointer's place. Callers give logical pixels;
 // the image holds the screen's device pixels (twice as many each way at scale 2), so edges land on
 // whole device pixels and text is drawn at full resolution.
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -18,6 +19,7 @@ namespace platform::qt {
 PaintBoxWidget::PaintBoxWidget(QWidget* parent, MouseListener& listener)
     : QWidget(parent), listener_(listener) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
   image_ = QImage(1, 1, QImage::Format_RGB32);
   image_.fill(Qt::black);
 }
@@ -79,6 +81,36 @@ void PaintBoxWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   Report(e, true);
 }
 
+void PaintBoxWidget::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Up:
+      listener_.PeerArrowKey(akUp);
+      break;
+    case Qt::Key_Down:
+      listener_.PeerArrowKey(akDown);
+      break;
+    case Qt::Key_Left:
+      listener_.PeerArrowKey(akLeft);
+      break;
+    case Qt::Key_Right:
+      listener_.PeerArrowKey(akRight);
+      break;
+    default:
+      QWidget::keyPressEvent(e);
+      return;
+  }
+  e->accept();
+}
+
+namespace {
+
+// A tip shown as plain text (a name may look like markup), line for line, never wrapped.
+QString TipHtml(const std::string& tip) {
+  return "<p style='white-space:pre'>" + ToQString(tip).toHtmlEscaped() + "</p>";
+}
+
+}  // namespace
+
 bool PaintBoxWidget::event(QEvent* e) {
   if (e->type() != QEvent::ToolTip) return QWidget::event(e);
   const auto* help = static_cast<QHelpEvent*>(e);
@@ -87,10 +119,7 @@ bool PaintBoxWidget::event(QEvent* e) {
     QToolTip::hideText();
     e->ignore();
   } else {
-    // Shown as plain text (a name may look like markup), line for line, never wrapped.
-    QToolTip::showText(help->globalPos(),
-                       "<p style='white-space:pre'>" + ToQString(tip).toHtmlEscaped() + "</p>",
-                       this);
+    QToolTip::showText(help->globalPos(), TipHtml(tip), this);
   }
   return true;
 }
@@ -166,6 +195,13 @@ void QtPaintBoxPeer::TextRect(const TRect& clip, int x, int y, const std::string
   const int bottom = std::min(clip.Bottom, y + QFontMetrics(ToQFont(font)).height());
   DrawText(TRect{std::max(clip.Left, x), std::max(clip.Top, y), right, bottom}, x, y, text, font,
            brush);
+}
+
+void QtPaintBoxPeer::ShowTip(int x, int y, const std::string& text) {
+  if (text.empty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(widget()->mapToGlobal(QPoint(x, y)), TipHtml(text), widget());
 }
 
 int QtPaintBoxPeer::TextWidth(const std::string& text, const TFont& font) {

@@ -189,6 +189,7 @@ class PaintBoxWidget : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   // Tooltips: the text for the pointer's place comes from the listener.
   bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void Report(QMouseEvent* e, bool isDouble);
@@ -212,6 +213,7 @@ class QtPaintBoxPeer : public QtPeer<PaintBoxPeer, PaintBoxWidget> {
   void TextRect(const TRect& clip, int x, int y, const std::string& text, const TFont& font,
                 TColor brush) override;
   int TextWidth(const std::string& text, const TFont& font) override;
+  void ShowTip(int x, int y, const std::string& text) override;
 
  private:
   // TextOut inside the logical rectangle `clip`.

@@ -12,6 +12,21 @@
 
 namespace platform::win32 {
 
+namespace {
+
+constexpr UINT_PTR kPointerTool = 1;
+constexpr UINT_PTR kKeyTool = 2;
+
+TOOLINFOW Tool(HWND owner, UINT_PTR id) {
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = owner;
+  tool.uId = id;
+  return tool;
+}
+
+}  // namespace
+
 Win32PaintBoxPeer::Win32PaintBoxPeer(HWND parent, MouseListener& listener) : listener_(listener) {
   color_ = clBlack;
   CreateOwn(kChildClass, WS_CHILD | WS_CLIPSIBLINGS, 0, parent);
@@ -28,32 +43,51 @@ void Win32PaintBoxPeer::SetBounds(int left, int top, int width, int height) {
   ResizeSurface(width, height);
   ::MoveWindow(hwnd_, left, top, width, height, TRUE);
   if (tip_) {
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = hwnd_;
-    tool.uId = 1;
+    TOOLINFOW tool = Tool(hwnd_, kPointerTool);
     ::GetClientRect(hwnd_, &tool.rect);
     ::SendMessageW(tip_.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
 
+bool Win32PaintBoxPeer::EnsureTip() {
+  if (tip_) return true;
+  tip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr));
+  if (!tip_) return false;
+  TOOLINFOW pointer = Tool(hwnd_, kPointerTool);
+  pointer.uFlags = TTF_SUBCLASS;
+  pointer.lpszText = LPSTR_TEXTCALLBACKW;
+  ::GetClientRect(hwnd_, &pointer.rect);
+  ::SendMessageW(tip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&pointer));
+  TOOLINFOW keys = Tool(hwnd_, kKeyTool);
+  keys.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  keys.lpszText = LPSTR_TEXTCALLBACKW;
+  ::SendMessageW(tip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&keys));
+  // A maximum width lets the tip break its lines at the text's newlines.
+  ::SendMessageW(tip_.get(), TTM_SETMAXTIPWIDTH, 0, 2000);
+  return true;
+}
+
+void Win32PaintBoxPeer::ShowTip(int x, int y, const std::string& text) {
+  if (!EnsureTip()) return;
+  TOOLINFOW keys = Tool(hwnd_, kKeyTool);
+  ::SendMessageW(tip_.get(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&keys));
+  keyTipText_ = Widen(text);
+  if (keyTipText_.empty()) return;
+  POINT at{x, y};
+  ::ClientToScreen(hwnd_, &at);
+  ::SendMessageW(tip_.get(), TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y + 16));
+  ::SendMessageW(tip_.get(), TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&keys));
+}
+
 void Win32PaintBoxPeer::TrackTip(int x, int y) {
-  if (!tip_) {
-    tip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                 WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                                 ::GetModuleHandleW(nullptr), nullptr));
-    if (!tip_) return;
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_SUBCLASS;
-    tool.hwnd = hwnd_;
-    tool.uId = 1;
-    tool.lpszText = LPSTR_TEXTCALLBACKW;
-    ::GetClientRect(hwnd_, &tool.rect);
-    ::SendMessageW(tip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    // A maximum width lets the tip break its lines at the text's newlines.
-    ::SendMessageW(tip_.get(), TTM_SETMAXTIPWIDTH, 0, 2000);
+  if (!EnsureTip()) return;
+  if (!keyTipText_.empty()) {  // the pointer takes over from the keys
+    keyTipText_.clear();
+    TOOLINFOW keys = Tool(hwnd_, kKeyTool);
+    ::SendMessageW(tip_.get(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&keys));
   }
   const std::wstring text = Widen(listener_.PeerTipText(x, y));
   if (text == tipText_) return;
@@ -183,13 +217,35 @@ LRESULT Win32PaintBoxPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+      switch (wp) {
+        case VK_UP:
+          listener_.PeerArrowKey(akUp);
+          return 0;
+        case VK_DOWN:
+          listener_.PeerArrowKey(akDown);
+          return 0;
+        case VK_LEFT:
+          listener_.PeerArrowKey(akLeft);
+          return 0;
+        case VK_RIGHT:
+          listener_.PeerArrowKey(akRight);
+          return 0;
+      }
+      break;
+    case WM_KILLFOCUS:
+      if (tip_) ShowTip(0, 0, std::string());
+      break;
     case WM_MOUSEMOVE:
       TrackTip(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
       break;
     case WM_NOTIFY: {
       auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
       if (!tip_ || info->hdr.hwndFrom != tip_.get() || info->hdr.code != TTN_GETDISPINFOW) break;
-      info->lpszText = const_cast<wchar_t*>(tipText_.c_str());
+      const std::wstring& text = info->hdr.idFrom == kKeyTool ? keyTipText_ : tipText_;
+      info->lpszText = const_cast<wchar_t*>(text.c_str());
       return 0;
     }
     case WM_PAINT: {
@@ -217,6 +273,7 @@ LRESULT Win32PaintBoxPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp & MK_MBUTTON) shift |= ssMiddle;
       if (msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK)
         shift |= ssDouble;
+      ::SetFocus(hwnd_);  // the arrow keys then reach the box
       listener_.PeerMouseDown(button, shift, static_cast<short>(LOWORD(lp)),
                               static_cast<short>(HIWORD(lp)));
       return 0;

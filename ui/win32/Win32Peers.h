@@ -257,6 +257,7 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   void TextRect(const TRect& clip, int x, int y, const std::string& text, const TFont& font,
                 TColor brush) override;
   int TextWidth(const std::string& text, const TFont& font) override;
+  void ShowTip(int x, int y, const std::string& text) override;
 
   HDC Dc() const { return dc_.get(); }
   // The pixel at (x, y) of the backing surface, 0x00BBGGRR (for tests).
@@ -270,7 +271,9 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   void DrawText(const RECT* clip, int x, int y, const std::string& text, const TFont& font,
                 TColor brush);
   // The tooltip: a tool over the whole box whose text is asked of the listener as the
-  // pointer moves; the tip is shown again whenever the text under the pointer changes.
+  // pointer moves; the tip is shown again whenever the text under the pointer changes. A
+  // second, tracking tool shows the tip of a place chosen with the keys.
+  bool EnsureTip();
   void TrackTip(int x, int y);
 
   MouseListener& listener_;
@@ -283,6 +286,7 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   UniqueFont cachedGdiFont_;
   UniqueWindow tip_;
   std::wstring tipText_;
+  std::wstring keyTipText_;
 };
 
 // --- the other controls (Win32Controls.cpp)
