@@ -36,6 +36,13 @@ TDuForm::TDuForm(TDuForm*& self) : TForm(self) {
     return view::ChartTip(Current, PaintBox1->Width(), PaintBox1->Height(), x, y);
   };
   PaintBox1->OnArrowKey = [this](platform::TArrowKey key) { ChartArrowKey(key); };
+  PaintBox1->OnAccessibleItems = [this] {
+    std::vector<platform::TAccessibleItem> items;
+    for (view::ChartItem& band : view::ChartItems(Current, PaintBox1->Width(), PaintBox1->Height()))
+      items.push_back({std::move(band.name), std::move(band.tip), band.left, band.top, band.width,
+                       band.height});
+    return items;
+  };
 }
 
 TDuForm::~TDuForm() {

@@ -142,6 +142,8 @@ class MouseListener {
   virtual std::string PeerTipText(int x, int y) = 0;
   // An arrow key was pressed while the control has the keyboard focus.
   virtual void PeerArrowKey(TArrowKey key) = 0;
+  // What the control shows, as a list of items for screen readers (asked when they look).
+  virtual std::vector<TAccessibleItem> PeerAccessibleItems() = 0;
 };
 
 // A paint box: a control that shows its own backing surface. The surface always has the

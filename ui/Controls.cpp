@@ -113,6 +113,14 @@ void TPaintBox::PeerArrowKey(TArrowKey key) {
   });
 }
 
+std::vector<TAccessibleItem> TPaintBox::PeerAccessibleItems() {
+  std::vector<TAccessibleItem> items;
+  GuardedCall([&] {
+    if (OnAccessibleItems) items = OnAccessibleItems();
+  });
+  return items;
+}
+
 bool TPaintBox::BindEvent(const std::string& event, const std::string& handler, TCustomForm& form) {
   if (event != "OnMouseDown") return false;
   OnMouseDown = form.MouseHandler(handler);

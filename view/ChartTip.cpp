@@ -43,6 +43,39 @@ std::optional<BandHit> BandUnder(int left, int top, int width, int height, const
   return std::nullopt;
 }
 
+namespace {
+
+std::string ShareOf(const ObjEnt& entry, const DirEnt& folder) {
+  std::string folderName = FolderNamePart(folder.GetName());
+  if (folderName.empty()) folderName = folder.GetName();  // a drive's root
+  return Percent(entry.GetSize() / folder.GetSize()) + " of " + VisibleName(folderName);
+}
+
+void AddItems(std::vector<ChartItem>& items, const DirEnt& folder, int left, int top, int width,
+              int height, int depth) {
+  if (depth < 0) return;
+  BandWalk walk(folder, top, height);
+  while (const auto band = walk.Next()) {
+    const ObjEnt& entry = *band->entry;
+    const std::string bytes = GroupedDigits(Bytes(entry.GetSize())) + " bytes";
+    items.push_back({LabelName(entry) + ", " + bytes + ", " + ShareOf(entry, folder),
+                     VisibleName(entry.GetName()) + "\n" + bytes + "\n" + ShareOf(entry, folder),
+                     left, band->top, width, band->height});
+    if (const DirEnt* sub = AsFolder(band->entry); sub && band->share > kLabelMin)
+      AddItems(items, *sub, left + width, band->top, width, band->height, depth - 1);
+  }
+}
+
+}  // namespace
+
+std::vector<ChartItem> ChartItems(const DirEnt* current, int areaWidth, int areaHeight) {
+  std::vector<ChartItem> items;
+  const int w = ColumnWidth(areaWidth);
+  if (current == nullptr || w <= 0) return items;
+  AddItems(items, *current, kUpBarWidth, 0, w, areaHeight, kChartDepth);
+  return items;
+}
+
 std::string GroupedDigits(std::uint64_t value) {
   const std::string digits = std::to_string(value);
   std::string grouped;
@@ -61,11 +94,8 @@ std::string ChartTip(const DirEnt* current, int areaWidth, int areaHeight, int x
   const auto hit =
       BandUnder(kUpBarWidth, 0, ColumnWidth(areaWidth), areaHeight, *current, kChartDepth, x, y);
   if (!hit) return {};
-  const double share = hit->entry->GetSize() / hit->folder->GetSize();
-  std::string folderName = FolderNamePart(hit->folder->GetName());
-  if (folderName.empty()) folderName = hit->folder->GetName();  // a drive's root
   return VisibleName(hit->entry->GetName()) + "\n" + GroupedDigits(Bytes(hit->entry->GetSize())) +
-         " bytes\n" + Percent(share) + " of " + VisibleName(folderName);
+         " bytes\n" + ShareOf(*hit->entry, *hit->folder);
 }
 
 }  // namespace view

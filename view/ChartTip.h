@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tree/SizeTree.h"
 
@@ -26,6 +27,18 @@ std::optional<BandHit> BandUnder(int left, int top, int width, int height, const
 
 // "1,234,567": a byte count with a comma between groups of three digits, whatever the locale.
 std::string GroupedDigits(std::uint64_t value);
+
+// One drawn band for screen readers: "name, 1,234,567 bytes, 30.2% of folder" and its
+// tooltip, with the band's rectangle.
+struct ChartItem {
+  std::string name;
+  std::string tip;
+  int left, top, width, height;
+};
+
+// Every band the chart draws, column by column as the drawing walks them (a band, then the
+// column its folder opens), for a chart area `areaWidth` by `areaHeight` showing `current`.
+std::vector<ChartItem> ChartItems(const DirEnt* current, int areaWidth, int areaHeight);
 
 // The tooltip at (x, y) of a chart area `areaWidth` by `areaHeight` pixels showing `current`;
 // empty where there is nothing to tell (no folder shown, no band under the point).

@@ -4,7 +4,8 @@
 for its column keeps its size and stays inside the column; a name holding a right-to-left
 override shows the override as "<U+202E>". The program shows the chart of the fixture that
 tests/e2e-windows/run made (data.bin 1,234,567 bytes, a 255-byte name of 2.5 MiB and
-rtl_<U+202E>evil.txt of 220 KiB) with its chart's top-left corner at screen (CX, CY). The
+rtl_<U+202E>evil.txt of 220 KiB) with its chart's top-left corner at screen (CX, CY); the
+arrow keys show the same tooltips. The
 listing order under Wine is not known here, so the bands are found from their outlines.
 Usage: chart_text.py CX CY ARTIFACT_FOLDER"""
 
@@ -96,6 +97,25 @@ def main():
     up = tooltip(cx, cy, 10, 200, artifacts, "tip-up-bar", ["4,081,287 bytes"])
     check("Total: 4,081,287 bytes" in up, f"the up bar's tooltip reads {up!r}")
     print("e2e-windows: ok: tooltips give exact sizes in bytes")
+
+    # Without the mouse: a click on the up bar gives the chart the focus (the folder shown has
+    # no parent, so it does nothing else), the pointer leaves, and Down shows the first band's
+    # tip, whose size the band's height tells.
+    sizes = [1234567, 2621440, 225280]
+    top, h = found[0]
+    size = min(sizes, key=lambda s: abs(s / sum(sizes) * CHART_H - h))
+    xdotool("mousemove", "--sync", cx + 10, cy + 200, "click", 1)
+    xdotool("mousemove", "--sync", cx + 300, cy - 20)
+    deadline = time.monotonic() + 60
+    while True:
+        xdotool("key", "--clearmodifiers", "Down", "Up")  # onto the first band; shown again
+        time.sleep(1.0)  # pacing only
+        shot = shoot(artifacts, "key-tip")
+        text = read_text(shot, 0, cy + top + h // 2 + 4, shot.width, 90, "key-tip", False, 3)
+        if f"{size:,} bytes" in text:
+            break
+        check(time.monotonic() < deadline, f"the first band's tip by the keys reads {text!r}")
+    print("e2e-windows: ok: the arrow keys show the bands' tooltips")
 
 
 if __name__ == "__main__":

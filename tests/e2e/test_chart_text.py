@@ -56,7 +56,7 @@ def read_text(desktop, shot, x, y, width, height, label, dark_background, lines=
     return out.stdout
 
 
-def open_fixture(d, exe):
+def open_fixture(d, exe, extra_env=None):
     """Starts the program with the fixture remembered, scans it through File > Open and OK,
     and returns the fixture and the main window once the chart is shown."""
     work = tempfile.mkdtemp(dir=d.tmp)
@@ -65,7 +65,7 @@ def open_fixture(d, exe):
     os.makedirs(settings, exist_ok=True)
     with open(os.path.join(settings, "Ombrelith.reg"), "w", encoding="utf-8") as f:
         f.write("REGEDIT4\n\n" + KEY + "\n" + f'"Path"="{folder}"\n')
-    d.start([exe], cwd=work)
+    d.start([exe], cwd=work, extra_env=extra_env)
     win = MainWindow(d, d.wait_window("^Ombrelith$"))
     d.menu_command(win.w, ["alt+f", "o"], lambda: d.windows("^Select Folder$"), "Select Folder")
     dialog = d.wait_window("^Select Folder$")

@@ -131,6 +131,7 @@ class QtBackend final : public Backend {
     // One style and one palette whatever the desktop's theme says (see ClassicPalette).
     QApplication::setStyle("Fusion");
     QApplication::setPalette(ClassicPalette());
+    InstallAccessibility();
     QFont::insertSubstitution(kJapaneseFace, "IPAPGothic");
     TFont standard;
     QApplication::setFont(ToQFont(standard));

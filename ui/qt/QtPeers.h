@@ -182,6 +182,7 @@ class PaintBoxWidget : public QWidget {
   void ResizeImage(int width, int height);
   // A logical coordinate in the image's device pixels.
   int ToDevice(int logical) const;
+  MouseListener& Listener() const { return listener_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -362,6 +363,10 @@ class QtComboBoxPeer : public QtPeer<ComboBoxPeer, QComboBox> {
   void SetLines(const std::vector<TListLine>& lines) override;
   void SetSelected(int index) override;
 };
+
+// Makes paint boxes known to screen readers as lists of their listener's items
+// (QtAccessible.cpp); the backend calls it once.
+void InstallAccessibility();
 
 class QtTimerDriver : public TimerDriver {
  public:
