@@ -2,8 +2,10 @@
 // fourth column included), the exact text it gives, and the arrow keys' way through the bands.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,32 @@ TEST_F(ChartTipTree, ArrowKeysWalkTheBands) {
   EXPECT_EQ(view::MoveKeyPoint(root.get(), 538, 500, view::ChartPoint{300, 100}, akUp),
             (view::ChartPoint{104, 150}));
   EXPECT_EQ(view::MoveKeyPoint(nullptr, 538, 500, at, akDown), std::nullopt);
+}
+
+// Screen readers get every drawn band in the drawing's order, named with its size and share.
+TEST_F(ChartTipTree, ItemsListEveryDrawnBand) {
+  const std::vector<view::ChartItem> items = view::ChartItems(root.get(), 538, 500);
+  const struct {
+    const char* name;
+    int left, top, height;
+  } expected[] = {
+      {"a, 3,000,000 bytes, 60.0% of data", 20, 0, 300},
+      {"sub, 2,000,000 bytes, 40.0% of data", 20, 300, 200},
+      {"rtl_<U+202E>evil.txt, 1,200,000 bytes, 60.0% of sub", 189, 300, 120},
+      {"deep, 800,000 bytes, 40.0% of sub", 189, 420, 80},
+      {"deeper, 800,000 bytes, 100.0% of deep", 358, 420, 80},
+      {"leaf, 800,000 bytes, 100.0% of deeper", 527, 420, 80},
+  };
+  ASSERT_EQ(items.size(), std::size(expected));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].name, expected[i].name);
+    EXPECT_EQ(items[i].left, expected[i].left) << expected[i].name;
+    EXPECT_EQ(items[i].top, expected[i].top) << expected[i].name;
+    EXPECT_EQ(items[i].height, expected[i].height) << expected[i].name;
+    EXPECT_EQ(items[i].width, 169);
+    EXPECT_EQ(items[i].tip, Tip(items[i].left + 5, items[i].top + 5));
+  }
+  EXPECT_TRUE(view::ChartItems(nullptr, 538, 500).empty());
 }
 
 TEST_F(ChartTipTree, NoFolderShownTellsNothing) {
