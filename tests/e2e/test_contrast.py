@@ -73,12 +73,13 @@ def dialog_texts(d, exe, palette):
         "OK": (x + 117, y + 283, x + 174, y + 303),
         "Cancel": (x + 261, y + 283, x + 318, y + 303),
         "folder label": (x + 16, y + 24, x + 409, y + 49),
-        "drive box": (x + 10, y + 250, x + 165, y + 264),
+        "drive box": (x + 34, y + 250, x + 165, y + 264),  # right of the drive's glyph
         "menu bar": (mx + 2, my + 2, mx + 90, my + 17),
     }
     for i in range(depth + 2):  # the path down to F, F itself, and F's sub-folder
         lx, ly = dialog_line(d, dialog, i)
-        areas[f"folder list line {i}"] = (x + 12, ly - LINE_HEIGHT // 2 + 1, x + 400,
+        # Right of the line's indent (10 px a level) and glyph: the name alone.
+        areas[f"folder list line {i}"] = (x + 32 + 10 * i, ly - LINE_HEIGHT // 2 + 1, x + 400,
                                           ly + LINE_HEIGHT // 2 - 1)
     return shot, (x, y), areas
 

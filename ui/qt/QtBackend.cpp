@@ -26,7 +26,7 @@ TColor SystemColor(TColor color) {
     case 11:
       return 0xFCF7F4;  // inactive border
     case 13:
-      return 0xCC6600;  // highlight
+      return 0xA05000;  // highlight
     case 14:
       return 0xFFFFFF;  // highlighted text
     case 15:

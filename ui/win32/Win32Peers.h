@@ -66,6 +66,16 @@ std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
 // A colour as GDI takes it; system colours are resolved with GetSysColor.
 COLORREF ToColorRef(TColor color);
+// The colour to draw a text designed as `text` in on `background`. The Win32 windows follow
+// the desktop's colour scheme in full: on a background in a system colour, text designed in
+// black takes the scheme's text colour for that background (window text on the window colour,
+// button text on the others), which is black in the standard schemes and stays readable in
+// dark and high-contrast ones. Every other text keeps its colour.
+TColor TextColorOn(TColor text, TColor background);
+// `text` when it reads on `background` with a contrast of at least 4.5:1, else black or white,
+// whichever reads better (a scheme's own pair may fall short: Wine's highlight and
+// highlighted text reach 3:1).
+TColor ReadableOn(TColor text, TColor background);
 // `face` where it is installed, else the proportional face that stands in for it.
 std::wstring InstalledFace(const std::wstring& face);
 // The font, created with CreateFontW (the face name is UTF-8 text; a missing face is replaced
