@@ -203,7 +203,7 @@ TEST(FormsTest, ButtonCaptionsTakeTheButtonTextColourNotTheFontColour) {
 
 // The chart's paint box takes the focus and the arrow keys, and shows the tooltip its owner
 // gives for the pointer's place.
-TEST(FormsTest, PaintBoxReportsArrowKeysAndAnswersForTipsAndItems) {
+TEST(FormsTest, PaintBoxTakesTheArrowKeysAndShowsItsOwnersTips) {
   MainLikeForm* ref = nullptr;
   auto form = std::make_unique<MainLikeForm>(ref);
   auto& box = form->Component<TPaintBox>("PaintBox1");
