@@ -6,6 +6,7 @@
 // A tooltip control over the box shows the text the listener gives for the pointer's place.
 #include <algorithm>
 
+#include "ui/win32/Win32Accessible.h"
 #include "ui/win32/Win32Peers.h"
 
 #include <commctrl.h>
@@ -217,6 +218,9 @@ LRESULT Win32PaintBoxPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETOBJECT:
+      if (const LRESULT answer = AnswerGetObject(hwnd_, listener_, wp, lp)) return answer;
+      break;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_KEYDOWN:
