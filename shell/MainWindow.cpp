@@ -10,7 +10,9 @@
 #include "ui/Help.h"
 #include "ui/Screen.h"
 #include "view/ChartDrawing.h"
+#include "view/ChartTip.h"
 #include "view/IdlePrompt.h"
+#include "view/KeyPoint.h"
 #include "view/Navigation.h"
 
 using platform::TObject;
@@ -30,6 +32,17 @@ TDuForm::TDuForm(TDuForm*& self) : TForm(self) {
   Scanning = false;
   PromptState = 0;
   Current = nullptr;
+  PaintBox1->OnTipText = [this](int x, int y) {
+    return view::ChartTip(Current, PaintBox1->Width(), PaintBox1->Height(), x, y);
+  };
+  PaintBox1->OnArrowKey = [this](platform::TArrowKey key) { ChartArrowKey(key); };
+  PaintBox1->OnAccessibleItems = [this] {
+    std::vector<platform::TAccessibleItem> items;
+    for (view::ChartItem& band : view::ChartItems(Current, PaintBox1->Width(), PaintBox1->Height()))
+      items.push_back({std::move(band.name), std::move(band.tip), band.left, band.top, band.width,
+                       band.height});
+    return items;
+  };
 }
 
 TDuForm::~TDuForm() {
@@ -111,6 +124,14 @@ void TDuForm::PaintBox1MouseDown(TObject* Sender, platform::TMouseButton, platfo
   pressSender_ = Sender;
   view::PressChart(*this, {Root.get(), Current, Busy, UpMark}, PaintBox1->Width(),
                    PaintBox1->Height(), X, Y);
+}
+
+void TDuForm::ChartArrowKey(platform::TArrowKey key) {
+  const int w = PaintBox1->Width(), h = PaintBox1->Height();
+  keyPoint_ = view::MoveKeyPoint(Current, w, h, keyPoint_, key);
+  if (keyPoint_)
+    PaintBox1->ShowTip(keyPoint_->x, keyPoint_->y,
+                       view::ChartTip(Current, w, h, keyPoint_->x, keyPoint_->y));
 }
 
 void TDuForm::About1Click(TObject*) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tree/ScanSession.h"
@@ -14,6 +15,7 @@
 #include "ui/Help.h"
 #include "ui/Menus.h"
 #include "ui/Timer.h"
+#include "view/KeyPoint.h"
 #include "view/Navigation.h"
 
 class TAboutForm;
@@ -93,8 +95,11 @@ class TDuForm : public platform::TForm, private view::ChartHost {
 
   void RegisterHandlers();
   void FindComponents();
+  // An arrow key on the chart: moves the key-chosen place and shows its band's tooltip.
+  void ChartArrowKey(platform::TArrowKey key);
 
   platform::TObject* pressSender_ = nullptr;
+  std::optional<view::ChartPoint> keyPoint_;
 };
 
 // The scan driver: scans FolderPath into a fresh tree (only Open1Click calls it).

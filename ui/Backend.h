@@ -143,12 +143,24 @@ class MouseListener {
   // A mouse button went down at (x, y) of the control; the second press of a double-click
   // is reported again with ssDouble in `shift`.
   virtual void PeerMouseDown(TMouseButton button, TShiftState shift, int x, int y) = 0;
+  // The tooltip for the point (x, y) of the control, asked when the pointer rests there or
+  // moves on while a tip shows; empty: no tip.
+  virtual std::string PeerTipText(int x, int y) = 0;
+  // An arrow key was pressed while the control has the keyboard focus.
+  virtual void PeerArrowKey(TArrowKey key) = 0;
+  // What the control shows, as a list of items for screen readers (asked when they look).
+  virtual std::vector<TAccessibleItem> PeerAccessibleItems() = 0;
 };
 
 // A paint box: a control that shows its own backing surface. The surface always has the
 // control's size; drawing on it shows on screen without a paint event. A size change keeps
-// the pixels that still fit.
-class PaintBoxPeer : public WidgetPeer, public CanvasSurface {};
+// the pixels that still fit. It takes the keyboard focus from a click or Tab and reports the
+// arrow keys.
+class PaintBoxPeer : public WidgetPeer, public CanvasSurface {
+ public:
+  // Shows `text` as a tooltip at (x, y) of the control, as the pointer resting there would.
+  virtual void ShowTip(int x, int y, const std::string& text) = 0;
+};
 
 class LabelPeer : public WidgetPeer {
  public:

@@ -99,6 +99,28 @@ void TPaintBox::PeerMouseDown(TMouseButton button, TShiftState shift, int x, int
   });
 }
 
+std::string TPaintBox::PeerTipText(int x, int y) {
+  std::string tip;
+  GuardedCall([&] {
+    if (OnTipText) tip = OnTipText(x, y);
+  });
+  return tip;
+}
+
+void TPaintBox::PeerArrowKey(TArrowKey key) {
+  GuardedCall([&] {
+    if (OnArrowKey) OnArrowKey(key);
+  });
+}
+
+std::vector<TAccessibleItem> TPaintBox::PeerAccessibleItems() {
+  std::vector<TAccessibleItem> items;
+  GuardedCall([&] {
+    if (OnAccessibleItems) items = OnAccessibleItems();
+  });
+  return items;
+}
+
 bool TPaintBox::BindEvent(const std::string& event, const std::string& handler, TCustomForm& form) {
   if (event != "OnMouseDown") return false;
   OnMouseDown = form.MouseHandler(handler);

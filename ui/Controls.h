@@ -103,17 +103,27 @@ class TWinControl : public TControl {
 
 // A drawing area with a backing surface of its size: its Canvas works at any time, also
 // outside a paint. A repaint of the form fills it with Color, then runs the form's OnPaint.
+// OnTipText gives the tooltip for a point of it (empty or unset: none); OnArrowKey gets the
+// arrow keys pressed while it has the focus; OnAccessibleItems what screen readers list.
 class TPaintBox : public TControl, private MouseListener {
  public:
   TPaintBox(TCustomForm& form, TWinControl* parent);
   TCanvas& Canvas() { return *canvas_; }
   TMouseEvent OnMouseDown;
+  std::function<std::string(int x, int y)> OnTipText;
+  std::function<void(TArrowKey key)> OnArrowKey;
+  std::function<std::vector<TAccessibleItem>()> OnAccessibleItems;
+  // Shows a tooltip at (x, y), for a place chosen with the keys.
+  void ShowTip(int x, int y, const std::string& text) { peer_->ShowTip(x, y, text); }
   bool BindEvent(const std::string& event, const std::string& handler, TCustomForm& form) override;
   // Fills the surface with Color (the first step of a form repaint).
   void Erase();
 
  private:
   void PeerMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  std::string PeerTipText(int x, int y) override;
+  void PeerArrowKey(TArrowKey key) override;
+  std::vector<TAccessibleItem> PeerAccessibleItems() override;
   void FontChanged() override;
   std::unique_ptr<PaintBoxPeer> peer_;
   std::unique_ptr<TCanvas> canvas_;

@@ -83,6 +83,19 @@ class CanvasSurface {
   virtual void TextOut(int x, int y, const std::string& text, const TFont& font, TColor brush) = 0;
   // Copies `source` of `from` onto `dest` of this surface (same size).
   virtual void CopyRect(const TRect& dest, CanvasSurface& from, const TRect& source) = 0;
+  // TextOut with everything it draws (its box included) kept inside `clip`. A surface that
+  // cannot clip draws the whole text.
+  virtual void TextRect(const TRect& clip, int x, int y, const std::string& text, const TFont& font,
+                        TColor brush) {
+    (void)clip;
+    TextOut(x, y, text, font, brush);
+  }
+  // The pixel width of the box TextOut fills for `text`; a surface that cannot measure says 0.
+  virtual int TextWidth(const std::string& text, const TFont& font) {
+    (void)text;
+    (void)font;
+    return 0;
+  }
 };
 
 class TCanvas {
@@ -102,6 +115,10 @@ class TCanvas {
   void TextOut(int x, int y, const std::string& text) {
     surface_->TextOut(x, y, text, Font, Brush.Color);
   }
+  void TextRect(const TRect& clip, int x, int y, const std::string& text) {
+    surface_->TextRect(clip, x, y, text, Font, Brush.Color);
+  }
+  int TextWidth(const std::string& text) { return surface_->TextWidth(text, Font); }
   void CopyRect(const TRect& dest, TCanvas& from, const TRect& source) {
     surface_->CopyRect(dest, *from.surface_, source);
   }

@@ -21,6 +21,17 @@ constexpr TShiftState ssRight = 1u << 4;
 constexpr TShiftState ssMiddle = 1u << 5;
 constexpr TShiftState ssDouble = 1u << 6;  // the second press of a double-click
 
+// One item a control shows to screen readers: its name (read aloud), a longer description,
+// and where it lies, in the control's pixels.
+struct TAccessibleItem {
+  std::string Name;
+  std::string Description;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// The arrow keys, as a control that takes them reports them.
+enum TArrowKey { akUp, akDown, akLeft, akRight };
+
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormBorderStyle { bsSizeable, bsSingle, bsDialog };
 enum TFormStyle { fsNormal, fsStayOnTop };

@@ -2,12 +2,30 @@
 
 #include "view/BandWalk.h"
 #include "view/ChartLabel.h"
+#include "view/LabelFit.h"
 
 namespace view {
 
 using platform::clAqua;
 using platform::clBlack;
 using platform::clRed;
+
+namespace {
+
+// The band's label at its designed place, shortened to fit its column with its size kept
+// whole, and clipped to the inside of the band's rectangle so that no label covers another
+// column or a band's outline.
+void DrawLabel(platform::TCanvas& canvas, int left, int width, const Band& band) {
+  const int x = left + 3;
+  const platform::TRect inside{left + 1, band.top + 1, left + width - 1,
+                               band.top + band.height - 1};
+  const std::string label =
+      FitLabel(LabelName(*band.entry), SizeText(band.entry->GetSize()), inside.Right - x,
+               [&canvas](const std::string& text) { return canvas.TextWidth(text); });
+  canvas.TextRect(inside, x, band.top + band.height / 2 - 5, label);
+}
+
+}  // namespace
 
 void PaintChart(PaintArea chart, const DirEnt* root, const DirEnt* current,
                 const std::string& upMark) {
@@ -35,7 +53,7 @@ void DrawColumn(platform::TCanvas& canvas, const DirEnt* root, const DirEnt* cur
   while (const auto band = walk.Next()) {
     if (drawBoxes) canvas.Rectangle(left, band->top, left + width, band->top + band->height);
     if (!(band->share > kLabelMin)) continue;
-    canvas.TextOut(left + 3, band->top + band->height / 2 - 5, ChartLabel(*band->entry));
+    DrawLabel(canvas, left, width, *band);
     if (const DirEnt* sub = AsFolder(band->entry))
       DrawColumn(canvas, root, current, left + width, band->top, width, band->height, sub, depth,
                  drawBoxes);

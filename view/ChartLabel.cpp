@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "os/Paths.h"
+#include "view/VisibleName.h"
 
 namespace view {
 namespace {
@@ -39,10 +40,13 @@ std::string SizeText(double bytes) {
   return Fixed(bytes * kPerK, 0, 'K');
 }
 
-std::string ChartLabel(const ObjEnt& entry) {
+std::string LabelName(const ObjEnt& entry) {
   const std::string path = entry.GetName();
-  const std::string name = entry.IsFile() ? FileNamePart(path) : FolderNamePart(path);
-  return name + " : " + SizeText(entry.GetSize());
+  return VisibleName(entry.IsFile() ? FileNamePart(path) : FolderNamePart(path));
+}
+
+std::string ChartLabel(const ObjEnt& entry) {
+  return LabelName(entry) + " : " + SizeText(entry.GetSize());
 }
 
 }  // namespace view

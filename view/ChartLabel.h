@@ -1,6 +1,7 @@
 // The text drawn on a band taller than 12 px: the entry's own name, " : " and its size in K,
-// M or G, for example "readme.txt : 12K" or "System32 : 1.5G". The name's bytes go to the
-// canvas as the file system gave them; the backend converts them for display (ui/Backend.h).
+// M or G, for example "readme.txt : 12K" or "System32 : 1.5G". Controls and invisible
+// characters of the name are shown as escapes (VisibleName); every other byte goes to the
+// canvas as the file system gave it, and the backend converts it for display (ui/Backend.h).
 #pragma once
 
 #include <string>
@@ -17,7 +18,9 @@ std::string FolderNamePart(const std::string& path);
 // "%.1fG" above 2^30 bytes, "%.1fM" above 2^20 bytes, "%.0fK" otherwise; always with a '.'
 // whatever the process's locale.
 std::string SizeText(double bytes);
-// The whole label of a band's entry.
+// The entry's own name as the label shows it (escapes included).
+std::string LabelName(const ObjEnt& entry);
+// The whole label of a band's entry, before any shortening to fit its column (LabelFit.h).
 std::string ChartLabel(const ObjEnt& entry);
 
 }  // namespace view

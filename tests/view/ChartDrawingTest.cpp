@@ -10,6 +10,7 @@
 #include "tests/view/RecordingCanvas.h"
 #include "tests/view/ViewFixtures.h"
 #include "view/ChartDrawing.h"
+#include "view/ChartLabel.h"
 
 namespace testing_view {
 namespace {
@@ -139,6 +140,34 @@ TEST(ChartDrawing, FourColumnsAtTheDesignSize) {
 // During a scan there is no tree yet and nothing is shown: the frame only.
 TEST(ChartDrawing, WithNoFolderShownOnlyTheFrameIsDrawn) {
   EXPECT_THAT(Paint(538, 490, nullptr, nullptr), ElementsAreArray(Frame(490)));
+}
+
+// Labels too wide for their column keep their size whole and lose the end of their name, and
+// every label is clipped to the inside of its band's rectangle. Each byte measures 1 px here,
+// so the room from x = left + 3 to the column's last inner pixel is 165 px.
+TEST(ChartDrawing, LongLabelsKeepTheirSizeInsideTheirBand) {
+  auto root = MakeRoot(kSep + "d" + kSep);
+  DirEnt* folder = Folder(*root, std::string(200, 'f'));
+  File(*folder, std::string(255, 'n'), 200917402);
+  File(*root, "short", 200917402);
+  SumSizes(*root);
+  RecordingCanvas box(538, 490);
+  box.charWidth = 1;
+  view::PaintChart({box.canvas, 538, 490}, root.get(), root.get(), ". .");
+  const std::string size = " : " + view::SizeText(200917402);
+  int labels = 0;
+  for (const CanvasCall& call : box.calls) {
+    if (call.kind != CanvasCall::TextOut || !call.clip) continue;
+    ++labels;
+    const int left = call.rect.Left - 3;
+    EXPECT_EQ(call.clip->Left, left + 1);
+    EXPECT_EQ(call.clip->Right, left + 168);
+    EXPECT_LE(static_cast<int>(call.text.size()), 165) << call.text;
+    ASSERT_GE(call.text.size(), size.size());
+    EXPECT_EQ(call.text.substr(call.text.size() - size.size()), size) << call.text;
+  }
+  EXPECT_EQ(labels, 6);  // three labels, both passes
+  EXPECT_EQ(box.calls[4].text, std::string(165 - 3 - size.size(), 'f') + "\xE2\x80\xA6" + size);
 }
 
 }  // namespace

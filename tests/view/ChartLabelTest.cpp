@@ -1,5 +1,6 @@
 // Band labels: the name part of files and folders, the size texts at the K/M/G boundaries,
-// and names that are not valid UTF-8, which reach the canvas byte for byte.
+// names that are not valid UTF-8 (which reach the canvas byte for byte), names holding
+// controls (shown as escapes), and the shortening of a label that does not fit its column.
 #include <clocale>
 #include <string>
 
@@ -7,6 +8,8 @@
 
 #include "tests/view/ViewFixtures.h"
 #include "view/ChartLabel.h"
+#include "view/LabelFit.h"
+#include "view/VisibleName.h"
 
 namespace testing_view {
 namespace {
@@ -66,6 +69,69 @@ TEST(ChartLabel, NameInAnotherEncodingReachesTheCanvasUnchanged) {
   EXPECT_EQ(view::ChartLabel(*latin1), "caf\xE9.txt : 2K");
   EXPECT_EQ(view::ChartLabel(*kana), "\xE5\x86\x99\xE7\x9C\x9F : 0K");
   EXPECT_EQ(latin1->GetName(), kSep + "data" + kSep + "caf\xE9.txt");
+}
+
+// Characters that steer or hide text are shown as escapes; everything else passes unchanged,
+// bytes that are not UTF-8 included.
+TEST(ChartLabel, VisibleNames) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"rtl_\xE2\x80\xAE"
+       "evil.txt",
+       "rtl_<U+202E>evil.txt"},
+      {"two\nlines", "two<U+000A>lines"},
+      {"tab\there\r", "tab<U+0009>here<U+000D>"},
+      {"bell\x07 del\x7F", "bell<U+0007> del<U+007F>"},
+      {"c1\xC2\x85", "c1<U+0085>"},
+      {"zero\xE2\x80\x8Bwidth\xEF\xBB\xBF", "zero<U+200B>width<U+FEFF>"},
+      {"isolate\xE2\x81\xA6x\xE2\x81\xA9", "isolate<U+2066>x<U+2069>"},
+      {"tag\xF3\xA0\x80\x81", "tag<U+E0001>"},
+      {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"},
+      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+      {"bad\xFF\xFE\xE2\x80", "bad\xFF\xFE\xE2\x80"},
+      {"back\\slash", "back\\slash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(view::VisibleName(c.name), c.shown) << c.shown;
+}
+
+TEST(ChartLabel, LabelNamesAreEscaped) {
+  auto root = MakeRoot(kSep + "data" + kSep);
+  FileEnt* file = File(*root,
+                       "rtl_\xE2\x80\xAE"
+                       "evil.txt",
+                       220 * 1024);
+  DirEnt* folder = Folder(*root, "new\nline");
+  EXPECT_EQ(view::ChartLabel(*file), "rtl_<U+202E>evil.txt : 220K");
+  EXPECT_EQ(view::ChartLabel(*folder), "new<U+000A>line : 0K");
+}
+
+// With every byte one pixel wide: the name gives way, the size never does, and no cut falls
+// inside a character or an escape.
+TEST(ChartLabel, FittingKeepsTheSize) {
+  const view::MeasureText bytes = [](const std::string& t) { return static_cast<int>(t.size()); };
+  const std::string lrm = "\xE2\x80\x8E", ellipsis = "\xE2\x80\xA6";
+  const struct {
+    const char* name;
+    const char* size;
+    int width;
+    std::string label;
+  } cases[] = {
+      {"short", "12K", 100, "short : 12K"},
+      {"short", "12K", 11, "short : 12K"},
+      {"abcdefghij", "1.5M", 14, "abcd" + ellipsis + " : 1.5M"},
+      {"abcdefghij", "1.5M", 16, "abcdef" + ellipsis + " : 1.5M"},
+      {"ab<U+202E>cdefgh", "1.5M", 18, "ab" + ellipsis + " : 1.5M"},
+      {"ab<U+202E>cdefgh", "1.5M", 20, "ab<U+202E>" + ellipsis + " : 1.5M"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "1.5M", 13, "\xC3\xA9" + ellipsis + " : 1.5M"},
+      {"abcdefghij", "1.5M", 10, ellipsis + " : 1.5M"},
+      {"abcdefghij", "1.5M", 9, "1.5M"},
+      {"abcdefghij", "1.5M", 0, "1.5M"},
+      {"\xD7\xA9\xD7\x9C", "12K", 100, "\xD7\xA9\xD7\x9C" + lrm + " : 12K"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(view::FitLabel(c.name, c.size, c.width, bytes), c.label) << c.name << " " << c.width;
 }
 
 }  // namespace

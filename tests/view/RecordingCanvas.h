@@ -1,9 +1,12 @@
 // A canvas surface for tests that keeps every drawing call with the colours of its moment,
 // and prints each as one line ("Rectangle 20,0,189,4 pen=FFFF00 brush=000000") so a test can
-// compare a whole picture with a list of expected lines. Draws no pixels.
+// compare a whole picture with a list of expected lines. Draws no pixels. A clipped text
+// (TextRect) prints as its TextOut and keeps its clip; with `charWidth` set, every byte of a
+// text measures that many pixels (0: every text measures 0 and so fits anywhere).
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@ struct CanvasCall {
                            // TextOut's position in Left and Top
   platform::TRect source;  // CopyRect only
   std::string text;        // TextOut only
+  std::optional<platform::TRect> clip = std::nullopt;  // TextOut drawn through TextRect
   platform::TColor pen = 0;
   platform::TColor brush = 0;
   platform::TColor font = 0;
@@ -75,6 +79,14 @@ class RecordingCanvas : public platform::CanvasSurface {
     call.brush = brush;
     calls.push_back(call);
   }
+  void TextRect(const platform::TRect& clip, int x, int y, const std::string& text,
+                const platform::TFont& font, platform::TColor brush) override {
+    TextOut(x, y, text, font, brush);
+    calls.back().clip = clip;
+  }
+  int TextWidth(const std::string& text, const platform::TFont&) override {
+    return charWidth * static_cast<int>(text.size());
+  }
   void CopyRect(const platform::TRect& dest, platform::CanvasSurface& from,
                 const platform::TRect& source) override {
     CanvasCall call{CanvasCall::CopyRect, dest, source, {}};
@@ -91,6 +103,7 @@ class RecordingCanvas : public platform::CanvasSurface {
 
   std::vector<CanvasCall> calls;
   platform::TCanvas canvas{*this};
+  int charWidth = 0;
 
  private:
   int width_;

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPalette>
 #include <QScreen>
 #include <cstdlib>
 
@@ -26,13 +27,54 @@ TColor SystemColor(TColor color) {
       return 0x000000;  // window text
     case 11:
       return 0xFCF7F4;  // inactive border
+    case 13:
+      return 0xA05000;  // highlight
+    case 14:
+      return 0xFFFFFF;  // highlighted text
     case 15:
       return 0xF0F0F0;  // button face
+    case 17:
+      return 0x606060;  // grey (disabled) text
+    case 18:
+      return 0x000000;  // button text
     case 22:
       return 0xE3E3E3;  // 3-D light
     default:
       return 0xC0C0C0;
   }
+}
+
+// The forms are designed in the classic colours above, and their own colours (black chart,
+// aqua on black, black list text) only read well on them: every widget takes its colours from
+// this palette, never from the desktop's (a dark desktop palette would leave black text on
+// dark lists and light dialogs with white text). Each text on its background has a contrast
+// of at least 4.5:1.
+QPalette ClassicPalette() {
+  const auto c = [](int index) { return ToQColor(kSystemColorFlag | index); };
+  QPalette p(c(18), c(15));
+  p.setColor(QPalette::Window, c(15));
+  p.setColor(QPalette::WindowText, c(8));
+  p.setColor(QPalette::Base, c(5));
+  p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7));
+  p.setColor(QPalette::Text, c(8));
+  p.setColor(QPalette::Button, c(15));
+  p.setColor(QPalette::ButtonText, c(18));
+  p.setColor(QPalette::BrightText, QColor(0xFF, 0xFF, 0xFF));
+  p.setColor(QPalette::Light, QColor(0xFF, 0xFF, 0xFF));
+  p.setColor(QPalette::Midlight, c(22));
+  p.setColor(QPalette::Mid, QColor(0xA0, 0xA0, 0xA0));
+  p.setColor(QPalette::Dark, QColor(0xA0, 0xA0, 0xA0));
+  p.setColor(QPalette::Shadow, QColor(0x69, 0x69, 0x69));
+  p.setColor(QPalette::Highlight, c(13));
+  p.setColor(QPalette::HighlightedText, c(14));
+  p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+  p.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
+  p.setColor(QPalette::PlaceholderText, c(17));
+  p.setColor(QPalette::Link, QColor(0, 0x66, 0xCC));
+  p.setColor(QPalette::LinkVisited, QColor(0x55, 0x1A, 0x8B));
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, c(17));
+  return p;
 }
 
 const char kJapaneseFace[] =
@@ -88,6 +130,10 @@ class QtBackend final : public Backend {
   QtBackend() {
     if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc_, argv_);
     QApplication::setQuitOnLastWindowClosed(false);
+    // One style and one palette whatever the desktop's theme says (see ClassicPalette).
+    QApplication::setStyle("Fusion");
+    QApplication::setPalette(ClassicPalette());
+    InstallAccessibility();
     QFont::insertSubstitution(kJapaneseFace, "IPAPGothic");
     TFont standard;
     QApplication::setFont(ToQFont(standard));

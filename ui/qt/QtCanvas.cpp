@@ -2,10 +2,13 @@
 // the GDI pixel rules (a rectangle covers x1..x2-1 and y1..y2-1, fills cover
 // [Left,Right) x [Top,Bottom), text sits on an opaque box of the brush colour), without
 // antialiasing, clipped to the image, and then ask for the widget to be shown again.
-// Callers give logical pixels; the image holds the screen's device pixels (twice as many each
-// way at scale 2), so edges land on whole device pixels and text is drawn at full resolution.
+// Tooltips show the text the listener gives for the pointer's place. Callers give logical pixels;
+// the image holds the screen's device pixels (twice as many each way at scale 2), so edges land on
+// whole device pixels and text is drawn at full resolution.
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +19,7 @@ namespace platform::qt {
 PaintBoxWidget::PaintBoxWidget(QWidget* parent, MouseListener& listener)
     : QWidget(parent), listener_(listener) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
   image_ = QImage(1, 1, QImage::Format_RGB32);
   image_.fill(Qt::black);
 }
@@ -75,6 +79,49 @@ void PaintBoxWidget::mousePressEvent(QMouseEvent* e) {
 
 void PaintBoxWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   Report(e, true);
+}
+
+void PaintBoxWidget::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Up:
+      listener_.PeerArrowKey(akUp);
+      break;
+    case Qt::Key_Down:
+      listener_.PeerArrowKey(akDown);
+      break;
+    case Qt::Key_Left:
+      listener_.PeerArrowKey(akLeft);
+      break;
+    case Qt::Key_Right:
+      listener_.PeerArrowKey(akRight);
+      break;
+    default:
+      QWidget::keyPressEvent(e);
+      return;
+  }
+  e->accept();
+}
+
+namespace {
+
+// A tip shown as plain text (a name may look like markup), line for line, never wrapped.
+QString TipHtml(const std::string& tip) {
+  return "<p style='white-space:pre'>" + ToQString(tip).toHtmlEscaped() + "</p>";
+}
+
+}  // namespace
+
+bool PaintBoxWidget::event(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+  const auto* help = static_cast<QHelpEvent*>(e);
+  const std::string tip = listener_.PeerTipText(help->pos().x(), help->pos().y());
+  if (tip.empty()) {
+    QToolTip::hideText();
+    e->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), TipHtml(tip), this);
+  }
+  return true;
 }
 
 QtPaintBoxPeer::QtPaintBoxPeer(QWidget* parent, MouseListener& listener)
@@ -138,17 +185,44 @@ void QtPaintBoxPeer::Rectangle(int x1, int y1, int x2, int y2, TColor pen, TColo
 
 void QtPaintBoxPeer::TextOut(int x, int y, const std::string& text, const TFont& font,
                              TColor brush) {
+  DrawText(TRect{x, y, x + TextWidth(text, font), y + QFontMetrics(ToQFont(font)).height()}, x, y,
+           text, font, brush);
+}
+
+void QtPaintBoxPeer::TextRect(const TRect& clip, int x, int y, const std::string& text,
+                              const TFont& font, TColor brush) {
+  const int right = std::min(clip.Right, x + TextWidth(text, font));
+  const int bottom = std::min(clip.Bottom, y + QFontMetrics(ToQFont(font)).height());
+  DrawText(TRect{std::max(clip.Left, x), std::max(clip.Top, y), right, bottom}, x, y, text, font,
+           brush);
+}
+
+void QtPaintBoxPeer::ShowTip(int x, int y, const std::string& text) {
+  if (text.empty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(widget()->mapToGlobal(QPoint(x, y)), TipHtml(text), widget());
+}
+
+int QtPaintBoxPeer::TextWidth(const std::string& text, const TFont& font) {
+  return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
+}
+
+// The text's box is filled with the brush and its glyphs drawn over it, both kept inside
+// `box`. The line is laid out left to right whatever its first letter, as GDI's TextOut does.
+void QtPaintBoxPeer::DrawText(const TRect& box, int x, int y, const std::string& text,
+                              const TFont& font, TColor brush) {
+  if (box.Right <= box.Left || box.Bottom <= box.Top) return;
   QImage& image = widget()->Image();
   const QFont f = ToQFont(font);
   const QFontMetrics metrics(f);
-  const QString s = ToQString(text);
-  const int w = metrics.horizontalAdvance(s);
-  const int h = metrics.height();
-  Fill(*widget(), x, y, x + w, y + h, ToQColor(brush));
+  Fill(*widget(), box.Left, box.Top, box.Right, box.Bottom, ToQColor(brush));
   QPainter painter(&image);
+  painter.setClipRect(QRect(box.Left, box.Top, box.Width(), box.Height()));
+  painter.setLayoutDirection(Qt::LeftToRight);
   painter.setFont(f);
   painter.setPen(ToQColor(font.Color));
-  painter.drawText(x, y + metrics.ascent(), s);
+  painter.drawText(x, y + metrics.ascent(), ToQString(text));
   painter.end();
   widget()->update();
 }

@@ -99,6 +99,8 @@ QtFormPeer::QtFormPeer(FormListener& listener) : listener_(listener) {
   window_ = new FormWindow(*this);
   if (!mainWindow) mainWindow = window_;
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
+  // Tooltips also show over a window that is not the active one, as on Windows.
+  window_->setAttribute(Qt::WA_AlwaysShowToolTips);
   auto* client = new ClientArea(*this);
   window_->setCentralWidget(client);
   client_ = std::make_unique<QtClientPeer>(client);

@@ -189,11 +189,15 @@ class PaintBoxWidget : public QWidget {
   void ResizeImage(int width, int height);
   // A logical coordinate in the image's device pixels.
   int ToDevice(int logical) const;
+  MouseListener& Listener() const { return listener_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  // Tooltips: the text for the pointer's place comes from the listener.
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void Report(QMouseEvent* e, bool isDouble);
@@ -214,8 +218,15 @@ class QtPaintBoxPeer : public QtPeer<PaintBoxPeer, PaintBoxWidget> {
   void Rectangle(int x1, int y1, int x2, int y2, TColor pen, TColor brush) override;
   void TextOut(int x, int y, const std::string& text, const TFont& font, TColor brush) override;
   void CopyRect(const TRect& dest, CanvasSurface& from, const TRect& source) override;
+  void TextRect(const TRect& clip, int x, int y, const std::string& text, const TFont& font,
+                TColor brush) override;
+  int TextWidth(const std::string& text, const TFont& font) override;
+  void ShowTip(int x, int y, const std::string& text) override;
 
  private:
+  // TextOut inside the logical rectangle `clip`.
+  void DrawText(const TRect& clip, int x, int y, const std::string& text, const TFont& font,
+                TColor brush);
   TColor color_ = clBlack;
 };
 
@@ -248,6 +259,9 @@ class QtButtonPeer : public QtPeer<ButtonPeer, QPushButton> {
  public:
   QtButtonPeer(QWidget* parent, ClickListener& listener);
   void SetColor(TColor) override {}
+  // A push button draws its caption in the button-text colour whatever its font's colour,
+  // as the system's buttons do: only the face, size and weight are taken.
+  void SetFont(const TFont& font) override { widget()->setFont(ToQFont(font)); }
   void SetCaption(const std::string& caption) override;
   void SetDefault(bool isDefault) override;
 };
@@ -356,6 +370,10 @@ class QtComboBoxPeer : public QtPeer<ComboBoxPeer, QComboBox> {
   void SetLines(const std::vector<TListLine>& lines) override;
   void SetSelected(int index) override;
 };
+
+// Makes paint boxes known to screen readers as lists of their listener's items
+// (QtAccessible.cpp); the backend calls it once.
+void InstallAccessibility();
 
 class QtTimerDriver : public TimerDriver {
  public:

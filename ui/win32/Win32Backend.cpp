@@ -7,6 +7,7 @@
 #include "ui/win32/Win32Peers.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 namespace platform {
 namespace win32 {
@@ -59,6 +60,8 @@ Win32FormPeer* FormOf(HWND wnd) {
 class Win32Backend final : public Backend {
  public:
   Win32Backend() {
+    // COM on the GUI thread: the paint box hands screen readers its IAccessible through it.
+    com_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&icc);
     RegisterClasses();
@@ -182,7 +185,12 @@ class Win32Backend final : public Backend {
     height = ToLayerCeil(size.cy, dpi);
   }
 
+  ~Win32Backend() override {
+    if (com_) ::CoUninitialize();
+  }
+
  private:
+  bool com_ = false;
   static Win32Window& WindowOf(WidgetPeer& peer) {
     if (auto* client = dynamic_cast<Win32ClientPeer*>(&peer)) return client->Form();
     return dynamic_cast<Win32Window&>(peer);

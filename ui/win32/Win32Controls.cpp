@@ -116,11 +116,13 @@ LRESULT Win32LabelPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       PaintDc paint(hwnd_);
       RECT r;
       ::GetClientRect(hwnd_, &r);
-      FillWith(paint.get(), r, transparent_ ? parent_.Background() : color_);
+      const TColor background = transparent_ ? parent_.Background() : color_;
+      FillWith(paint.get(), r, background);
       SelectScope select(paint.get(), gdiFont_.get());
       ::SetBkMode(paint.get(), TRANSPARENT);
       ::SetTextColor(paint.get(),
-                     ToColorRef(::IsWindowEnabled(hwnd_) ? font_.Color : TColor(0xFF000011)));
+                     ToColorRef(::IsWindowEnabled(hwnd_) ? TextColorOn(font_.Color, background)
+                                                         : TColor(0xFF000011)));
       ::DrawTextW(paint.get(), caption_.c_str(), static_cast<int>(caption_.size()), &r,
                   DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
       return 0;
@@ -336,7 +338,9 @@ void DrawListLine(const DRAWITEMSTRUCT& item, const TListLine& line, TColor back
                   TColor textColor, UINT dpi) {
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   const TColor back = selected ? kSystemColorFlag | COLOR_HIGHLIGHT : backgroundColor;
-  const TColor fore = selected ? kSystemColorFlag | COLOR_HIGHLIGHTTEXT : textColor;
+  const TColor fore = ReadableOn(
+      selected ? kSystemColorFlag | COLOR_HIGHLIGHTTEXT : TextColorOn(textColor, backgroundColor),
+      back);
   HDC dc = item.hDC;
   FillWith(dc, item.rcItem, back);
   int x = item.rcItem.left + ToDevice(2 + line.Indent * kIndentPixels, dpi);

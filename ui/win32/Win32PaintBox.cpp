@@ -6,11 +6,30 @@
 // FillRect covers x in [Left, Right), Rectangle draws a 1-px pen outline inside x1..x2-1,
 // y1..y2-1 with the brush within, TextOut puts the text on an opaque box of the brush colour,
 // CopyRect is a blit between bitmaps. Mouse positions are reported in the layer's pixels.
+// A tooltip control over the box shows the text the listener gives for the pointer's place.
 #include <algorithm>
 
+#include "ui/win32/Win32Accessible.h"
 #include "ui/win32/Win32Peers.h"
 
+#include <commctrl.h>
+
 namespace platform::win32 {
+
+namespace {
+
+constexpr UINT_PTR kPointerTool = 1;
+constexpr UINT_PTR kKeyTool = 2;
+
+TOOLINFOW Tool(HWND owner, UINT_PTR id) {
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = owner;
+  tool.uId = id;
+  return tool;
+}
+
+}  // namespace
 
 Win32PaintBoxPeer::Win32PaintBoxPeer(HWND parent, MouseListener& listener) : listener_(listener) {
   color_ = clBlack;
@@ -30,6 +49,59 @@ void Win32PaintBoxPeer::SetBounds(int left, int top, int width, int height) {
   height_ = std::max(height, 0);
   ResizeSurface(r.right - r.left, r.bottom - r.top);
   ::MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  if (tip_) {
+    TOOLINFOW tool = Tool(hwnd_, kPointerTool);
+    ::GetClientRect(hwnd_, &tool.rect);
+    ::SendMessageW(tip_.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+bool Win32PaintBoxPeer::EnsureTip() {
+  if (tip_) return true;
+  tip_.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr));
+  if (!tip_) return false;
+  TOOLINFOW pointer = Tool(hwnd_, kPointerTool);
+  pointer.uFlags = TTF_SUBCLASS;
+  pointer.lpszText = LPSTR_TEXTCALLBACKW;
+  ::GetClientRect(hwnd_, &pointer.rect);
+  ::SendMessageW(tip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&pointer));
+  TOOLINFOW keys = Tool(hwnd_, kKeyTool);
+  keys.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  keys.lpszText = LPSTR_TEXTCALLBACKW;
+  ::SendMessageW(tip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&keys));
+  // A maximum width lets the tip break its lines at the text's newlines.
+  ::SendMessageW(tip_.get(), TTM_SETMAXTIPWIDTH, 0, 2000);
+  return true;
+}
+
+void Win32PaintBoxPeer::ShowTip(int x, int y, const std::string& text) {
+  if (!EnsureTip()) return;
+  TOOLINFOW keys = Tool(hwnd_, kKeyTool);
+  ::SendMessageW(tip_.get(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&keys));
+  keyTipText_ = Widen(text);
+  if (keyTipText_.empty()) return;
+  POINT at{ToDevice(x, surfaceDpi_), ToDevice(y, surfaceDpi_)};
+  ::ClientToScreen(hwnd_, &at);
+  ::SendMessageW(tip_.get(), TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y + 16));
+  ::SendMessageW(tip_.get(), TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&keys));
+}
+
+void Win32PaintBoxPeer::TrackTip(int x, int y) {
+  if (!EnsureTip()) return;
+  if (!keyTipText_.empty()) {  // the pointer takes over from the keys
+    keyTipText_.clear();
+    TOOLINFOW keys = Tool(hwnd_, kKeyTool);
+    ::SendMessageW(tip_.get(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&keys));
+  }
+  const std::wstring text = Widen(listener_.PeerTipText(x, y));
+  if (text == tipText_) return;
+  tipText_ = text;
+  // The shown tip is taken down and asks for the new text when it shows again.
+  ::SendMessageW(tip_.get(), TTM_POP, 0, 0);
+  ::SendMessageW(tip_.get(), TTM_ACTIVATE, !tipText_.empty(), 0);
 }
 
 RECT Win32PaintBoxPeer::ToSurface(const TRect& r) const {
@@ -115,6 +187,27 @@ HFONT Win32PaintBoxPeer::FontFor(const TFont& font) {
 
 void Win32PaintBoxPeer::TextOut(int x, int y, const std::string& text, const TFont& font,
                                 TColor brush) {
+  DrawText(nullptr, x, y, text, font, brush);
+}
+
+void Win32PaintBoxPeer::TextRect(const TRect& clip, int x, int y, const std::string& text,
+                                 const TFont& font, TColor brush) {
+  const RECT rc{clip.Left, clip.Top, clip.Right, clip.Bottom};
+  DrawText(&rc, x, y, text, font, brush);
+}
+
+int Win32PaintBoxPeer::TextWidth(const std::string& text, const TFont& font) {
+  const std::wstring wide = Widen(text);
+  SelectScope selectFont(dc_.get(), FontFor(font));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc_.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+  // Measured in the device's pixels with the font at the window's DPI: in the layer's, rounded
+  // up so that a label fitted by this width is never cut.
+  return ToLayerCeil(size.cx, surfaceDpi_);
+}
+
+void Win32PaintBoxPeer::DrawText(const RECT* clip, int x, int y, const std::string& text,
+                                 const TFont& font, TColor brush) {
   const std::wstring wide = Widen(text);
   HDC dc = dc_.get();
   SelectScope selectFont(dc, FontFor(font));
@@ -123,10 +216,16 @@ void Win32PaintBoxPeer::TextOut(int x, int y, const std::string& text, const TFo
   ::SetTextColor(dc, ToColorRef(font.Color));
   ::SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
   const int dx = ToDevice(x, surfaceDpi_), dy = ToDevice(y, surfaceDpi_);
-  ::TextOutW(dc, dx, dy, wide.c_str(), static_cast<int>(wide.size()));
   SIZE size{};
   ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
   RECT rc{dx, dy, dx + size.cx, dy + size.cy};
+  if (clip != nullptr) {
+    const RECT deviceClip = ToSurface(TRect{clip->left, clip->top, clip->right, clip->bottom});
+    if (!::IntersectRect(&rc, &rc, &deviceClip)) return;
+  }
+  // ETO_CLIPPED keeps glyphs and the opaque box inside rc.
+  ::ExtTextOutW(dc, dx, dy, ETO_OPAQUE | ETO_CLIPPED, &rc, wide.c_str(),
+                static_cast<UINT>(wide.size()), nullptr);
   Changed(rc);
 }
 
@@ -144,6 +243,41 @@ LRESULT Win32PaintBoxPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETOBJECT:
+      if (const LRESULT answer = AnswerGetObject(hwnd_, listener_, wp, lp)) return answer;
+      break;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+      switch (wp) {
+        case VK_UP:
+          listener_.PeerArrowKey(akUp);
+          return 0;
+        case VK_DOWN:
+          listener_.PeerArrowKey(akDown);
+          return 0;
+        case VK_LEFT:
+          listener_.PeerArrowKey(akLeft);
+          return 0;
+        case VK_RIGHT:
+          listener_.PeerArrowKey(akRight);
+          return 0;
+      }
+      break;
+    case WM_KILLFOCUS:
+      if (tip_) ShowTip(0, 0, std::string());
+      break;
+    case WM_MOUSEMOVE:
+      TrackTip(ToLayer(static_cast<short>(LOWORD(lp)), surfaceDpi_),
+               ToLayer(static_cast<short>(HIWORD(lp)), surfaceDpi_));
+      break;
+    case WM_NOTIFY: {
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+      if (!tip_ || info->hdr.hwndFrom != tip_.get() || info->hdr.code != TTN_GETDISPINFOW) break;
+      const std::wstring& text = info->hdr.idFrom == kKeyTool ? keyTipText_ : tipText_;
+      info->lpszText = const_cast<wchar_t*>(text.c_str());
+      return 0;
+    }
     case WM_PAINT: {
       PaintDc paint(hwnd_);
       const RECT& r = paint.Dirty();
@@ -169,6 +303,7 @@ LRESULT Win32PaintBoxPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp & MK_MBUTTON) shift |= ssMiddle;
       if (msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK)
         shift |= ssDouble;
+      ::SetFocus(hwnd_);  // the arrow keys then reach the box
       listener_.PeerMouseDown(button, shift, ToLayer(static_cast<short>(LOWORD(lp)), surfaceDpi_),
                               ToLayer(static_cast<short>(HIWORD(lp)), surfaceDpi_));
       return 0;

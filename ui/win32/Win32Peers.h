@@ -93,6 +93,16 @@ std::string ChooseFileWithDialog(bool save, const std::string& title, const std:
 std::string Narrow(const std::wstring& text);
 // A colour as GDI takes it; system colours are resolved with GetSysColor.
 COLORREF ToColorRef(TColor color);
+// The colour to draw a text designed as `text` in on `background`. The Win32 windows follow
+// the desktop's colour scheme in full: on a background in a system colour, text designed in
+// black takes the scheme's text colour for that background (window text on the window colour,
+// button text on the others), which is black in the standard schemes and stays readable in
+// dark and high-contrast ones. Every other text keeps its colour.
+TColor TextColorOn(TColor text, TColor background);
+// `text` when it reads on `background` with a contrast of at least 4.5:1, else black or white,
+// whichever reads better (a scheme's own pair may fall short: Wine's highlight and
+// highlighted text reach 3:1).
+TColor ReadableOn(TColor text, TColor background);
 // `face` where it is installed, else the proportional face that stands in for it.
 std::wstring InstalledFace(const std::wstring& face);
 // The font at `dpi`, created with CreateFontW (the face name is UTF-8 text; a missing face is
@@ -324,6 +334,10 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   void Rectangle(int x1, int y1, int x2, int y2, TColor pen, TColor brush) override;
   void TextOut(int x, int y, const std::string& text, const TFont& font, TColor brush) override;
   void CopyRect(const TRect& dest, CanvasSurface& from, const TRect& source) override;
+  void TextRect(const TRect& clip, int x, int y, const std::string& text, const TFont& font,
+                TColor brush) override;
+  int TextWidth(const std::string& text, const TFont& font) override;
+  void ShowTip(int x, int y, const std::string& text) override;
 
   HDC Dc() const { return dc_.get(); }
   // The pixel at device pixel (x, y) of the backing surface, 0x00BBGGRR (for tests).
@@ -335,6 +349,14 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   void ResizeSurface(int width, int height);
   void Changed(const RECT& r);
   HFONT FontFor(const TFont& font);
+  // TextOut, kept inside `clip` when it is given.
+  void DrawText(const RECT* clip, int x, int y, const std::string& text, const TFont& font,
+                TColor brush);
+  // The tooltip: a tool over the whole box whose text is asked of the listener as the
+  // pointer moves; the tip is shown again whenever the text under the pointer changes. A
+  // second, tracking tool shows the tip of a place chosen with the keys.
+  bool EnsureTip();
+  void TrackTip(int x, int y);
 
   MouseListener& listener_;
   int width_ = 0;  // in the layer's pixels
@@ -348,6 +370,9 @@ class Win32PaintBoxPeer : public Win32Widget<PaintBoxPeer> {
   TFont cachedFont_;
   UINT cachedDpi_ = 0;
   UniqueFont cachedGdiFont_;
+  UniqueWindow tip_;
+  std::wstring tipText_;
+  std::wstring keyTipText_;
 };
 
 // --- the other controls (Win32Controls.cpp)

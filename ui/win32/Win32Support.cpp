@@ -2,6 +2,7 @@
 // each message to the peer stored in the window, the list of live peers, the DPI a window
 // shows at, and the conversions of text, colours, fonts and pictures to GDI's.
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "ui/win32/Win32Peers.h"
@@ -188,6 +189,36 @@ std::string Narrow(const std::wstring& text) {
 COLORREF ToColorRef(TColor color) {
   if (IsSystemColor(color)) return ::GetSysColor(static_cast<int>(color & 0xFF));
   return static_cast<COLORREF>(color & 0x00FFFFFF);
+}
+
+namespace {
+
+// The relative luminance of a colour, from 0 (black) to 1 (white).
+double Luminance(COLORREF c) {
+  const auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) +
+         0.0722 * channel(GetBValue(c));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+TColor ReadableOn(TColor text, TColor background) {
+  const COLORREF back = ToColorRef(background);
+  if (Contrast(ToColorRef(text), back) >= 4.5) return text;
+  return Contrast(RGB(0, 0, 0), back) >= Contrast(RGB(255, 255, 255), back) ? clBlack : clWhite;
+}
+
+TColor TextColorOn(TColor text, TColor background) {
+  if (text != clBlack || !IsSystemColor(background)) return text;
+  return kSystemColorFlag | (background == clWindow ? COLOR_WINDOWTEXT : COLOR_BTNTEXT);
 }
 
 namespace {

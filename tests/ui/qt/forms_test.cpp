@@ -2,6 +2,8 @@
 // widgets, Enter and the default button, modal loops, repaints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 
 #include "TestForm.h"
 #include "ui/Application.h"
@@ -175,6 +178,51 @@ TEST(FormsTest, PaintBoxReportsEveryButtonAndTheDoubleClickAsAPressOfItsOwn) {
   EXPECT_NE(form->presses[1].shift & ssDouble, 0u);
   EXPECT_EQ(form->presses[2].button, mbRight);
   EXPECT_EQ(form->presses[2].x, 5);
+}
+
+// A push button draws its caption in the button-text colour, as the system's buttons do,
+// whatever its font's colour: aqua text on a light face could not be read.
+TEST(FormsTest, ButtonCaptionsTakeTheButtonTextColourNotTheFontColour) {
+  auto form = MakeForm(R"({"Name": "B", "ClientWidth": 100, "ClientHeight": 40,
+      "Components": [{"Kind": "TButton", "Name": "Ok", "Left": 10, "Top": 5, "Width": 61,
+                      "Height": 25, "Caption": "O K", "Font": {"Color": "clAqua"}}]})",
+                       [](TestForm&) {});
+  form->Show();
+  QWidget* button = qt::WidgetOf(form->Component<TButton>("Ok").Peer());
+  const QImage shown = button->grab().toImage();
+  int aqua = 0, dark = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QColor c = shown.pixelColor(x, y);
+      if (c.red() < 100 && c.green() > 200 && c.blue() > 200) ++aqua;
+      if (std::max({c.red(), c.green(), c.blue()}) < 60) ++dark;
+    }
+  EXPECT_EQ(aqua, 0);
+  EXPECT_GT(dark, 5);  // the caption, in black
+}
+
+// The chart's paint box takes the focus and the arrow keys, and shows the tooltip its owner
+// gives for the pointer's place.
+TEST(FormsTest, PaintBoxTakesTheArrowKeysAndShowsItsOwnersTips) {
+  MainLikeForm* ref = nullptr;
+  auto form = std::make_unique<MainLikeForm>(ref);
+  auto& box = form->Component<TPaintBox>("PaintBox1");
+  std::vector<TArrowKey> keys;
+  box.OnArrowKey = [&](TArrowKey key) { keys.push_back(key); };
+  box.OnTipText = [](int x, int y) { return std::to_string(x) + "," + std::to_string(y); };
+  QWidget* widget = qt::WidgetOf(box.Peer());
+  for (int key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left, Qt::Key_A}) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &e);
+  }
+  EXPECT_EQ(keys, (std::vector<TArrowKey>{akDown, akRight, akUp, akLeft}));
+  EXPECT_EQ(widget->focusPolicy(), Qt::StrongFocus);
+  form->Show();
+  QHelpEvent help(QEvent::ToolTip, QPoint(7, 9), widget->mapToGlobal(QPoint(7, 9)));
+  QApplication::sendEvent(widget, &help);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().contains("7,9")) << QToolTip::text().toStdString();
+  QToolTip::hideText();
 }
 
 TEST(FormsTest, RefreshErasesTheBoxesAndRunsOnPaintBeforeReturning) {

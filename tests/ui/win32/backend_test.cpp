@@ -11,9 +11,11 @@
 #include "ui/Menus.h"
 #include "ui/Screen.h"
 #include "ui/Timer.h"
+#include "ui/win32/Win32Accessible.h"
 
 // After <windows.h>, which Win32Windows.h brings in.
 #include <commctrl.h>
+#include <oleacc.h>
 
 namespace platform::testing {
 namespace {
@@ -223,6 +225,59 @@ TEST_F(MainLikeTest, PaintBoxReportsButtonsShiftAndTheDoubleClick) {
   EXPECT_EQ(presses[2].button, mbRight);
   EXPECT_TRUE(presses[2].shift & ssShift);
   EXPECT_EQ(presses[2].x, 7);
+}
+
+// Screen readers (MSAA) find the paint box as a list of its owner's items; the arrow keys
+// reach the owner. The IAccessible is checked as the paint box makes it, not through
+// AccessibleObjectFromWindow: under the test's Wine prefix that call ends in E_NOINTERFACE
+// while unmarshalling, with Wine reporting that its RPC service could not start.
+TEST_F(MainLikeTest, PaintBoxIsAnAccessibleListAndTakesTheArrowKeys) {
+  struct Owner : MouseListener {
+    void PeerMouseDown(TMouseButton, TShiftState, int, int) override {}
+    std::string PeerTipText(int, int) override { return {}; }
+    void PeerArrowKey(TArrowKey) override {}
+    std::vector<TAccessibleItem> PeerAccessibleItems() override {
+      return {{"a.bin, 1,234 bytes, 25.0% of d", "", 20, 0, 169, 100},
+              {"b, 3,702 bytes, 75.0% of d", "", 20, 100, 169, 300}};
+    }
+  } owner;
+  auto& paintBox = form->Component<TPaintBox>("PaintBox1");
+  HWND box = ControlWindow(paintBox);
+  IAccessible* list = win32::NewPaintBoxAccessible(box, owner);
+  long count = 0;
+  EXPECT_EQ(list->get_accChildCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  VARIANT self{}, second{}, beyond{}, role{};
+  self.vt = second.vt = beyond.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  second.lVal = 2;
+  beyond.lVal = 3;
+  EXPECT_EQ(list->get_accRole(self, &role), S_OK);
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_LIST);
+  EXPECT_EQ(list->get_accRole(second, &role), S_OK);
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_LISTITEM);
+  BSTR name = nullptr;
+  ASSERT_EQ(list->get_accName(second, &name), S_OK);
+  EXPECT_EQ(std::wstring(name), L"b, 3,702 bytes, 75.0% of d");
+  SysFreeString(name);
+  EXPECT_EQ(list->get_accName(beyond, &name), E_INVALIDARG);
+  long x = 0, y = 0, w = 0, h = 0;
+  EXPECT_EQ(list->accLocation(&x, &y, &w, &h, second), S_OK);
+  POINT origin{0, 0};
+  ClientToScreen(box, &origin);
+  EXPECT_EQ(x, origin.x + 20);
+  EXPECT_EQ(y, origin.y + 100);
+  EXPECT_EQ(h, 300);
+  VARIANT hit{};
+  EXPECT_EQ(list->accHitTest(origin.x + 30, origin.y + 150, &hit), S_OK);
+  EXPECT_EQ(hit.lVal, 2);
+  list->Release();
+
+  std::vector<TArrowKey> keys;
+  paintBox.OnArrowKey = [&](TArrowKey key) { keys.push_back(key); };
+  SendMessageW(box, WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageW(box, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(keys, (std::vector<TArrowKey>{akDown, akLeft}));
 }
 
 TEST_F(MainLikeTest, TheCloseBoxAsksOnCloseWhichMayRefuse) {
