@@ -203,7 +203,7 @@ std::unique_ptr<ReadFolder> ReadAhead::ReadRoot(int rootFd, DirReader& reader, c
   bool mountRoot;
   if (!Inspect(rootFd, folder->id, mountRoot)) return nullptr;
   folder->place = std::make_shared<Place>();
-  Room room{false};
+  Room room{false, false, folder->place.get()};
   Found found;
   const Outcome outcome = Read(folder->place, rootFd, reader, name, type, *folder, room, found);
   folder->complete = outcome == Outcome::kRead;
@@ -217,9 +217,10 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const PlacePtr& place) {
   std::unique_lock lock(mutex_, std::defer_lock);
   Acquire(lock);
   HandOverReturned();
+  PassUpTo(place);
   Clock::duration waited = Clock::duration::zero();
   std::unique_ptr<ReadFolder> folder = AwaitOrRead(place, lock, waited);
-  PassUpTo(place);
+  if (abandon_ == place.get()) abandon_ = nullptr;
   AddWorkerIfSlow(waited);
   if (folder) ++served;
   return folder;
@@ -250,15 +251,19 @@ std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
     // Queued and no worker has begun it: rather than wait for one, the pass reads it now.
     if (auto it = queue_.find(place.get()); it != queue_.end()) {
       Item item = Unqueue(it);
-      Room room{false};
+      Room room{false, false, place.get()};
       std::unique_ptr<ReadFolder> folder;
       if (ReadItem(item, room, folder, lock) != Outcome::kRead) return nullptr;
       return folder;
     }
     if (stop_ || reading_.count(place.get()) == 0) return nullptr;
-    // A worker reads it: the pass reads the next folder queued rather than sleep.
-    if (!queue_.empty() && !full_ && bytes_ < kMaxBytes) {
-      ReadAndFile(lock);
+    if (stalled_.count(place.get()) > 0) {
+      // Its worker waits for room only the pass can make: it puts it back for the pass.
+      abandon_ = place.get();
+      work_.notify_all();
+    } else if (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes) {
+      // A worker reads it: the pass reads the next folder queued rather than sleep.
+      ReadAndFile(lock, false);
       continue;
     }
     const Clock::time_point start = Clock::now();
@@ -303,10 +308,11 @@ ReadAhead::Item ReadAhead::Unqueue(Queued::iterator it) {
 }
 
 void ReadAhead::FreeRoom(std::size_t bytes) {
-  const bool held = full_ || bytes_ >= kMaxBytes;
+  if (bytes == 0) return;
+  const bool held = full_ || bytes_ >= kMaxBytes || !stalled_.empty();
   bytes_ -= bytes;
-  if (bytes > 0) full_ = false;
-  if (held && !full_ && bytes_ < kMaxBytes) work_.notify_all();
+  full_ = false;
+  if (held) work_.notify_all();
 }
 
 void ReadAhead::DropBefore(const Place& place) {
@@ -320,9 +326,11 @@ void ReadAhead::DropBefore(const Place& place) {
 void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_.wait(lock, [&] { return stop_ || (!queue_.empty() && !full_ && bytes_ < kMaxBytes); });
+    work_.wait(lock, [&] {
+      return stop_ || (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes);
+    });
     if (stop_) return;
-    ReadAndFile(lock);
+    ReadAndFile(lock, true);
   }
 }
 
@@ -336,9 +344,9 @@ void ReadAhead::Acquire(std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
-void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock) {
+void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock, bool mayWait) {
   Item item = Unqueue(queue_.begin());
-  Room room{true};
+  Room room{true, mayWait, item.place.get()};
   std::unique_ptr<ReadFolder> folder;
   const Outcome outcome = ReadItem(item, room, folder, lock);
   const bool wanted = !stop_ && !Passed(*item.place);
@@ -353,8 +361,8 @@ void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock) {
   }
   FreeRoom(room.bytes);
   if (outcome == Outcome::kNoRoom && wanted) {
-    // Back in the queue, to be read when the pass has made room or by the pass itself; the
-    // workers wait meanwhile.
+    // Back in the queue, for the pass to read itself or for a worker once the pass has made
+    // room; until then no worker begins another.
     try {
       const std::size_t bytes = item.bytes;
       const bool open = static_cast<bool>(item.fd);
@@ -457,26 +465,51 @@ ReadAhead::Outcome ReadAhead::Read(const PlacePtr& place, int fd, DirReader& rea
 
 ReadAhead::Outcome ReadAhead::Grow(ReadFolder& folder, std::size_t length, std::size_t hint,
                                    Room& room) {
+  const std::size_t needEntries = folder.entries.size() + 1;
+  const std::size_t needNames = folder.names.size() + length;
   std::size_t entries = folder.entries.capacity();
   std::size_t names = folder.names.capacity();
-  // Room for what the first read brought, guessed from its size in bytes, then doubling.
-  if (folder.entries.size() + 1 > entries)
-    entries = std::max({2 * entries, hint / 24, std::size_t{8}});
-  if (folder.names.size() + length > names)
-    names = std::max({2 * names, hint / 2, folder.names.size() + length, std::size_t{128}});
+  // What this entry needs at least; a listing larger than its bound is left to the pass.
+  const std::size_t least = Allocated(std::max(entries, needEntries), std::max(names, needNames));
+  if (least > kMaxFolderBytes) return Outcome::kTooLarge;
+  // Room for what the first read brought, guessed from its size in bytes, then doubling, but
+  // near the bound by no more than half of what is left.
+  const std::size_t left = (kMaxFolderBytes - least) / 2;
+  if (needEntries > entries)
+    entries = std::min(std::max({2 * entries, hint / 24, std::size_t{8}, needEntries}),
+                       needEntries + left / sizeof(ReadEntry));
+  if (needNames > names)
+    names =
+        std::min(std::max({2 * names, hint / 2, std::size_t{128}, needNames}), needNames + left);
   const std::size_t bytes = Allocated(entries, names);
-  if (bytes > kMaxFolderBytes) return Outcome::kTooLarge;
   if (bytes > room.bytes) {
     if (room.counted) {
       std::unique_lock lock(mutex_, std::defer_lock);
       Acquire(lock);
-      if (bytes_ + (bytes - room.bytes) > kMaxBytes) return Outcome::kNoRoom;
-      bytes_ += bytes - room.bytes;
+      if (const Outcome charged = Charge(bytes - room.bytes, room, lock); charged != Outcome::kRead)
+        return charged;
     }
     room.bytes = bytes;
   }
   folder.entries.reserve(entries);
   folder.names.reserve(names);
+  return Outcome::kRead;
+}
+
+ReadAhead::Outcome ReadAhead::Charge(std::size_t bytes, Room& room,
+                                     std::unique_lock<std::mutex>& lock) {
+  if (bytes_ + bytes > kMaxBytes) {
+    if (!room.mayWait) return Outcome::kNoRoom;
+    stalled_.insert(room.place);
+    filed_.notify_one();  // the pass may be waiting for this folder
+    work_.wait(lock, [&] {
+      return stop_ || abandon_ == room.place || Passed(*room.place) || bytes_ + bytes <= kMaxBytes;
+    });
+    stalled_.erase(room.place);
+    if (stop_) return Outcome::kStopped;
+    if (bytes_ + bytes > kMaxBytes) return Outcome::kNoRoom;
+  }
+  bytes_ += bytes;
   return Outcome::kRead;
 }
 

@@ -11,14 +11,17 @@
 // - Each worker owns the folder it is reading (its descriptor and the listing it fills) from
 //   the moment it takes it out of the queue until it files it, with the lock released.
 // - `mutex_` guards everything else: the queue, the ready listings, which folders are being
-//   read, the room counted in `bytes_` and `pending_`, the spare listings, `passed_`,
-//   `stop_`, `full_` and `slow_`, except `returned_`, which only the pass's thread touches.
+//   read or wait for room, the room counted in `bytes_` and `pending_`, the spare listings,
+//   `passed_`, `abandon_`, `stop_`, `full_` and `slow_`; not `returned_`, which only the
+//   pass's thread touches.
 //   `open_`, `serial_` and `stopping_` are atomics that workers use while they hold no lock.
 // A folder is known by its Place: where it sits in the walk (its parent's place and its
 // position in the parent's listing), never by its device and inode, which two folders can
 // share. A listing is served only to the entry it was read for. Room: the ready listings,
 // counting those being filled, never take more than kMaxBytes as allocated, and the queue no
-// more than kMaxPending; a worker that would pass the bound puts its folder back and waits.
+// more than kMaxPending. A worker that would pass the bound waits until the pass has taken
+// enough; if the pass comes to need that very folder meanwhile, it has the worker put it back
+// and reads it itself.
 #pragma once
 
 #include <sys/types.h>
@@ -148,10 +151,13 @@ class ReadAhead {
   using Found = std::vector<Item>;
   // How a read ended.
   enum class Outcome { kRead, kFailed, kTooLarge, kNoRoom, kStopped };
-  // The room a worker's read has taken from the ready listings' bound, or none for a read
-  // the pass makes for itself.
+  // The room a read has taken from the ready listings' bound: counted for a listing to be
+  // filed, not for one the pass reads for itself. A worker whose read finds no room waits for
+  // some; the pass never waits for room, which only it frees.
   struct Room {
     bool counted;
+    bool mayWait;
+    const Place* place;  // the folder read
     std::size_t bytes = 0;
   };
 
@@ -174,7 +180,7 @@ class ReadAhead {
   Item Unqueue(Queued::iterator it);
   // Reads the first queued item (the lock released meanwhile) and files its listing as
   // ready, or puts it back when there was no room.
-  void ReadAndFile(std::unique_lock<std::mutex>& lock);
+  void ReadAndFile(std::unique_lock<std::mutex>& lock, bool mayWait);
   // Whether the pass is past `place`.
   bool Passed(const Place& place) const { return passed_ && Before(place, *passed_); }
   // Reads `item` (the lock released meanwhile), queueing the sub-folders found.
@@ -186,6 +192,8 @@ class ReadAhead {
                unsigned char firstType, ReadFolder& folder, Room& room, Found& found);
   // Makes room in `folder` for one more entry and `length` bytes of name, charging `room`.
   Outcome Grow(ReadFolder& folder, std::size_t length, std::size_t hint, Room& room);
+  // Charges `bytes` more to `room` (the lock held), waiting for them if it may.
+  Outcome Charge(std::size_t bytes, Room& room, std::unique_lock<std::mutex>& lock);
   // Answers the query of `entry`, listed at `position` in the folder `place` on device `dev`,
   // open as `fd`.
   void Answer(const PlacePtr& place, dev_t dev, int fd, std::uint32_t position, const char* name,
@@ -215,6 +223,8 @@ class ReadAhead {
   Queued queue_;                   // the earliest in the walk first
   std::map<const Place*, std::unique_ptr<ReadFolder>, ByWalk> ready_;
   std::unordered_set<const Place*> reading_;
+  std::unordered_set<const Place*> stalled_;           // being read, waiting for room
+  const Place* abandon_ = nullptr;                     // a stalled read the pass will make itself
   std::vector<std::unique_ptr<ReadFolder>> returned_;  // by the pass, not yet handed over
   std::vector<std::unique_ptr<ReadFolder>> spare_;     // to be filled again
   PlacePtr passed_;                                    // the last folder the pass took
