@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -55,6 +56,7 @@ constexpr std::size_t kSpareBytes = 16 << 10;
 constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the pass or filled
 constexpr std::size_t kMaxFolderBytes = 2 << 20;  // one listing larger is left to the pass
 constexpr std::size_t kMaxPending = 2 << 20;      // in folders queued
+constexpr std::size_t kMappedBytes = 64 << 10;    // a listing's block this large is mapped
 constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
 
 using Clock = std::chrono::steady_clock;
@@ -114,6 +116,20 @@ std::size_t Allocated(std::size_t entries, std::size_t names) {
 }
 
 }  // namespace
+
+void* AllocateListing(std::size_t bytes) {
+  if (bytes < kMappedBytes) return ::operator new(bytes);
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  return block;
+}
+
+void FreeListing(void* block, std::size_t bytes) {
+  if (bytes < kMappedBytes)
+    ::operator delete(block);
+  else
+    munmap(block, bytes);
+}
 
 Place::~Place() {
   // Each parent only this place held goes with it, one after the other rather than nested,
@@ -220,7 +236,7 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const PlacePtr& place) {
   PassUpTo(place);
   Clock::duration waited = Clock::duration::zero();
   std::unique_ptr<ReadFolder> folder = AwaitOrRead(place, lock, waited);
-  if (abandon_ == place.get()) abandon_ = nullptr;
+  if (adopt_ == place.get()) adopt_ = nullptr;
   AddWorkerIfSlow(waited);
   if (folder) ++served;
   return folder;
@@ -257,12 +273,14 @@ std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
       return folder;
     }
     if (stop_ || reading_.count(place.get()) == 0) return nullptr;
-    if (stalled_.count(place.get()) > 0) {
-      // Its worker waits for room only the pass can make: it puts it back for the pass.
-      abandon_ = place.get();
-      work_.notify_all();
-    } else if (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes) {
-      // A worker reads it: the pass reads the next folder queued rather than sleep.
+    if (adopt_ != place.get()) {
+      // A worker reads it: that read is now the pass's own, which the bound does not hold
+      // (a worker waiting for room waits for the pass, which waits for it).
+      adopt_ = place.get();
+      if (stalled_.count(place.get()) > 0) work_.notify_all();
+    }
+    if (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes) {
+      // The pass reads the next folder queued rather than sleep.
       ReadAndFile(lock, false);
       continue;
     }
@@ -350,16 +368,17 @@ void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock, bool mayWait) {
   std::unique_ptr<ReadFolder> folder;
   const Outcome outcome = ReadItem(item, room, folder, lock);
   const bool wanted = !stop_ && !Passed(*item.place);
+  std::size_t charged = room.counted ? room.bytes : 0;
   if (outcome == Outcome::kRead && wanted) {
     try {
-      folder->bytes = room.bytes;
+      folder->bytes = charged;
       ready_.emplace(item.place.get(), std::move(folder));
-      room.bytes = 0;
+      charged = 0;
     } catch (const std::bad_alloc&) {
       // Left to the pass.
     }
   }
-  FreeRoom(room.bytes);
+  FreeRoom(charged);
   if (outcome == Outcome::kNoRoom && wanted) {
     // Back in the queue, for the pass to read itself or for a worker once the pass has made
     // room; until then no worker begins another.
@@ -498,16 +517,23 @@ ReadAhead::Outcome ReadAhead::Grow(ReadFolder& folder, std::size_t length, std::
 
 ReadAhead::Outcome ReadAhead::Charge(std::size_t bytes, Room& room,
                                      std::unique_lock<std::mutex>& lock) {
-  if (bytes_ + bytes > kMaxBytes) {
+  auto adopted = [&] { return adopt_ == room.place; };
+  if (!adopted() && bytes_ + bytes > kMaxBytes) {
     if (!room.mayWait) return Outcome::kNoRoom;
     stalled_.insert(room.place);
     filed_.notify_one();  // the pass may be waiting for this folder
     work_.wait(lock, [&] {
-      return stop_ || abandon_ == room.place || Passed(*room.place) || bytes_ + bytes <= kMaxBytes;
+      return stop_ || adopted() || Passed(*room.place) || bytes_ + bytes <= kMaxBytes;
     });
     stalled_.erase(room.place);
     if (stop_) return Outcome::kStopped;
-    if (bytes_ + bytes > kMaxBytes) return Outcome::kNoRoom;
+    if (!adopted() && bytes_ + bytes > kMaxBytes) return Outcome::kNoRoom;
+  }
+  if (adopted()) {
+    // The pass waits for this folder: its listing is the pass's, outside the bound.
+    FreeRoom(room.bytes);
+    room.counted = false;
+    return Outcome::kRead;
   }
   bytes_ += bytes;
   return Outcome::kRead;

@@ -12,7 +12,7 @@
 //   the moment it takes it out of the queue until it files it, with the lock released.
 // - `mutex_` guards everything else: the queue, the ready listings, which folders are being
 //   read or wait for room, the room counted in `bytes_` and `pending_`, the spare listings,
-//   `passed_`, `abandon_`, `stop_`, `full_` and `slow_`; not `returned_`, which only the
+//   `passed_`, `adopt_`, `stop_`, `full_` and `slow_`; not `returned_`, which only the
 //   pass's thread touches.
 //   `open_`, `serial_` and `stopping_` are atomics that workers use while they hold no lock.
 // A folder is known by its Place: where it sits in the walk (its parent's place and its
@@ -20,8 +20,8 @@
 // share. A listing is served only to the entry it was read for. Room: the ready listings,
 // counting those being filled, never take more than kMaxBytes as allocated, and the queue no
 // more than kMaxPending. A worker that would pass the bound waits until the pass has taken
-// enough; if the pass comes to need that very folder meanwhile, it has the worker put it back
-// and reads it itself.
+// enough, unless the pass waits for that very folder: then the listing is the pass's own, as
+// one it reads itself, and outside the bound.
 #pragma once
 
 #include <sys/types.h>
@@ -78,6 +78,25 @@ using PlacePtr = std::shared_ptr<Place>;
 // their position. Takes steps logarithmic in the depth.
 bool Before(const Place& a, const Place& b);
 
+// Memory for listings: a large block is mapped from the system and unmapped when freed,
+// rather than left in the pool of the worker thread that allocated it.
+void* AllocateListing(std::size_t bytes);
+void FreeListing(void* block, std::size_t bytes);
+
+template <class T>
+struct ListingAllocator {
+  using value_type = T;
+  ListingAllocator() = default;
+  template <class U>
+  ListingAllocator(const ListingAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateListing(n * sizeof(T))); }
+  void deallocate(T* block, std::size_t n) { FreeListing(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const ListingAllocator<U>&) const {
+    return true;
+  }
+};
+
 // One listed entry with the answer its query gave.
 struct ReadEntry {
   std::uint32_t name = 0;  // where its name starts in the folder's names
@@ -91,9 +110,10 @@ struct ReadEntry {
 // A folder's listing, read ahead.
 struct ReadFolder {
   PlacePtr place;
-  Identity id;        // the folder's own, for the pass's loop check
-  std::string names;  // each entry's name, ending in a NUL
-  std::vector<ReadEntry> entries;
+  Identity id;  // the folder's own, for the pass's loop check
+  // Each entry's name, ending in a NUL.
+  std::basic_string<char, std::char_traits<char>, ListingAllocator<char>> names;
+  std::vector<ReadEntry, ListingAllocator<ReadEntry>> entries;
   std::size_t bytes = 0;  // of room charged while it is ready
   bool complete = true;   // false: the root's listing stopped short, the pass reads the rest
 
@@ -223,8 +243,8 @@ class ReadAhead {
   Queued queue_;                   // the earliest in the walk first
   std::map<const Place*, std::unique_ptr<ReadFolder>, ByWalk> ready_;
   std::unordered_set<const Place*> reading_;
-  std::unordered_set<const Place*> stalled_;           // being read, waiting for room
-  const Place* abandon_ = nullptr;                     // a stalled read the pass will make itself
+  std::unordered_set<const Place*> stalled_;  // being read, waiting for room
+  const Place* adopt_ = nullptr;              // a folder being read that the pass waits for
   std::vector<std::unique_ptr<ReadFolder>> returned_;  // by the pass, not yet handed over
   std::vector<std::unique_ptr<ReadFolder>> spare_;     // to be filled again
   PlacePtr passed_;                                    // the last folder the pass took
