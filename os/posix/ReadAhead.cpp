@@ -293,6 +293,7 @@ std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
 void ReadAhead::PassUpTo(const PlacePtr& place) {
   passed_ = place;
   DropBefore(*place);
+  if (!stalled_.empty()) work_.notify_all();  // a worker waiting for room may be passed by
 }
 
 void ReadAhead::AddWorkerIfSlow(Clock::duration waited) {

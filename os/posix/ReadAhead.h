@@ -6,15 +6,15 @@
 // - The pass's thread owns the ReadAhead (created when the pass first queries an entry of its
 //   root, destroyed, its workers joined, when the pass closes the root) and every listing
 //   Take has handed it. It reads the root's listing itself (ReadRoot), from its own reader,
-//   so the root is read once; while it waits for a folder a worker reads, it reads the next
-//   queued one.
+//   so the root is read once and never queued or filed; while it waits for a folder a worker
+//   reads, it reads the next queued one, and a queued folder it needs it reads at once.
 // - Each worker owns the folder it is reading (its descriptor and the listing it fills) from
 //   the moment it takes it out of the queue until it files it, with the lock released.
 // - `mutex_` guards everything else: the queue, the ready listings, which folders are being
 //   read or wait for room, the room counted in `bytes_` and `pending_`, the spare listings,
 //   `passed_`, `adopt_`, `stop_`, `full_` and `slow_`; not `returned_`, which only the
-//   pass's thread touches.
-//   `open_`, `serial_` and `stopping_` are atomics that workers use while they hold no lock.
+//   pass's thread touches. `open_`, `serial_` and `stopping_` are atomics that workers use
+//   while they hold no lock.
 // A folder is known by its Place: where it sits in the walk (its parent's place and its
 // position in the parent's listing), never by its device and inode, which two folders can
 // share. A listing is served only to the entry it was read for. Room: the ready listings,
@@ -186,14 +186,18 @@ class ReadAhead {
   // sleeping on it costs the sleeper and the waker a context switch each.
   void Acquire(std::unique_lock<std::mutex>& lock);
 
-  // Take's steps, each with the lock held.
+  // Take's steps, each with the lock held. Hands the listings the pass gave back to the
+  // workers.
   void HandOverReturned();
+  // Drops what lies before `place` in the walk: the pass is past it.
+  void PassUpTo(const PlacePtr& place);
+  // The listing of `place` if it is ready.
   std::unique_ptr<ReadFolder> TakeReady(const Place& place);
-  // The folder `place`, not ready: waits while a worker reads it (reading other queued
-  // folders meanwhile), or reads it now on this thread if it is queued.
+  // The listing of `place`: ready, or waited for while a worker reads it (reading other
+  // queued folders meanwhile), or read now on this thread if it is queued.
   std::unique_ptr<ReadFolder> AwaitOrRead(const PlacePtr& place, std::unique_lock<std::mutex>& lock,
                                           Clock::duration& waited);
-  void PassUpTo(const PlacePtr& place);
+  // One more worker when reads waited for the disk or the pass waited long.
   void AddWorkerIfSlow(Clock::duration waited);
 
   // Takes a queued item out of the queue (the lock held).
