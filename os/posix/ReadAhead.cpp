@@ -138,6 +138,22 @@ Place::~Place() {
   while (up && up.use_count() == 1) up = std::move(up->parent);
 }
 
+PlacePtr Place::Below(PlacePtr parent, std::uint32_t position, std::uint64_t serial,
+                      const char* name) {
+  auto place = std::make_shared<Place>();
+  place->depth = parent->depth + 1;
+  place->position = position;
+  place->serial = serial;
+  place->name = name;
+  // Skew-binary jumps: two equal steps up make one twice as long.
+  const Place* up = parent->jump;
+  place->jump = up && up->jump && parent->depth - up->depth == up->depth - up->jump->depth
+                    ? up->jump
+                    : parent.get();
+  place->parent = std::move(parent);
+  return place;
+}
+
 bool Before(const Place& a, const Place& b) {
   // Each place's jump leads to an ancestor at a depth that depends on its own depth only
   // (skew-binary steps), so two places at one depth jump in step.
@@ -580,16 +596,7 @@ void ReadAhead::Find(const PlacePtr& parent, dev_t dev, std::uint32_t position, 
   if (id.dev != dev && (fstatfs(child.get(), &fs) != 0 ||
                         IsPseudoFileSystemMagic(static_cast<unsigned long>(fs.f_type))))
     return;
-  auto place = std::make_shared<Place>();
-  place->depth = parent->depth + 1;
-  place->position = position;
-  place->serial = ++serial_;
-  place->name = name;
-  const Place* up = parent->jump;
-  place->jump = up && up->jump && parent->depth - up->depth == up->depth - up->jump->depth
-                    ? up->jump
-                    : parent.get();
-  place->parent = parent;
+  PlacePtr place = Place::Below(parent, position, ++serial_, name);
   Item& item = found.emplace_back();
   item.place = std::move(place);
   item.id = id;

@@ -65,6 +65,10 @@ struct Place {
   Place& operator=(const Place&) = delete;
   ~Place();  // frees a chain of parents nobody else holds without recursing
 
+  // The place at `position` in the listing of `parent`, found as the `serial`th.
+  static std::shared_ptr<Place> Below(std::shared_ptr<Place> parent, std::uint32_t position,
+                                      std::uint64_t serial, const char* name);
+
   std::shared_ptr<Place> parent;  // none for the root
   const Place* jump = nullptr;    // an ancestor further up, for comparing places quickly
   std::uint32_t depth = 0;        // below the root
