@@ -120,8 +120,10 @@ class ScanWalk {
           continue;
         }
         if (info.isDirectory) {
+          // The name as kept in the path: the listing's own may not outlive the query.
+          const std::size_t nameLength = path_.size() - top.base;
           path_.push_back(platform::kPathSeparator);
-          builder.OpenFolder(name);
+          builder.OpenFolder(std::string_view(path_).substr(top.base, nameLength));
           // An error setting up the sub-folder's pass is an error of this folder's entry: the
           // sub-folder stays, empty, and this folder's pass ends.
           try {
@@ -149,7 +151,7 @@ class ScanWalk {
           }
           continue;
         }
-        builder.AddFile(name, sizing_ ? info.size : 0);
+        builder.AddFile(std::string_view(path_).substr(top.base), sizing_ ? info.size : 0);
         if (session_.stopRequested_) {
           finish(true);
           returned = true;

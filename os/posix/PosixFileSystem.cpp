@@ -16,12 +16,15 @@
 // memory and closes its descriptor, and gets it back through ".." of its child when the
 // passes return to it.
 //
-// A chain runs a read-ahead (ReadAhead.h) from the pass's first query of its root: a folder
-// the workers have read is served from memory when the pass opens it, entry by entry in the
-// same order, with the answers the workers' queries gave. A folder the read-ahead queued is
-// not opened by the pass at all (the worker opened it, refusing links and mount crossings);
-// such a listing has no descriptor until the pass must open a sub-folder the read-ahead did
-// not read, and then gets one opened down from the nearest folder above that has one.
+// A chain runs a read-ahead (ReadAhead.h) from the pass's first query of its root: the root
+// hands the rest of its own listing to the read-ahead to read, and from then on a folder the
+// read-ahead queued from an entry of a served listing is served from memory when the pass
+// opens that entry, entry by entry in the same order, with the answers the workers' queries
+// gave. Such a folder is not opened by the pass at all (the worker opened it, refusing links
+// and mount crossings); its listing has no descriptor until the pass must open a sub-folder
+// the read-ahead did not read, and then gets one opened down from the nearest folder above
+// that has one. The loop check is the same for both: a folder whose device and inode are an
+// ancestor's is listed as empty.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,13 +149,15 @@ class PosixListing final : public DirListing {
     ClosePending();
     last_ = nullptr;
     lastOpenFailed_ = false;
-    if (served_) {
-      if (servedPos_ >= served_->entries.size()) return nullptr;
+    if (served_ && servedPos_ < served_->entries.size()) {
       lastServed_ = &served_->entries[servedPos_++];
       lastType_ = lastServed_->type;
       last_ = served_->NameOf(*lastServed_);
       return last_;
     }
+    // Past what was served: the end, or for a root whose listing the read-ahead read only in
+    // part, the rest from the root's own reader.
+    lastServed_ = nullptr;
     if (reader_) {
       if (reader_->Read(last_, lastType_)) return last_;
       reader_.reset();  // its buffer is large; the listing may stay open a long while
@@ -172,7 +177,7 @@ class PosixListing final : public DirListing {
   bool Query(const std::string&, EntryInfo& info) override {
     ClosePending();
     StartReadAhead();
-    if (served_) return Served(info);
+    if (lastServed_) return Served(info);
     if (!last_ || fd_ < 0) return false;
     lastOpenFailed_ = false;
     if (lastType_ == DT_DIR) {
@@ -192,7 +197,7 @@ class PosixListing final : public DirListing {
 
   bool QueryKind(const std::string& path, EntryInfo& info) override {
     StartReadAhead();
-    if (served_) return Served(info);
+    if (lastServed_) return Served(info);
     if (!last_) return false;
     if (lastType_ == DT_UNKNOWN) return Query(path, info);
     info = {lastType_ == DT_DIR, 0};
@@ -200,13 +205,18 @@ class PosixListing final : public DirListing {
   }
 
   std::unique_ptr<DirListing> OpenSubDir(const std::string&) override {
-    // A folder the read-ahead queued comes from there without being opened here: it was
-    // opened below this one without following a link or crossing a mount, so it is neither
-    // a loop nor a pseudo file system.
-    if (lastServed_ && lastServed_->queued && chain_->readAhead) {
-      if (auto folder = chain_->readAhead->Take(lastServed_->folder, id_))
-        return std::make_unique<PosixListing>(-1, lastServed_->folder, last_, this,
-                                              std::move(folder));
+    // A folder the read-ahead queued from this entry comes from there without being opened
+    // here: it was opened below this one without following a link or crossing a mount, so it
+    // is no pseudo file system, but it may still be a loop where inodes repeat.
+    if (lastServed_ && lastServed_->folder && chain_->readAhead) {
+      if (auto folder = chain_->readAhead->Take(lastServed_->folder)) {
+        if (chain_->ancestors.count(folder->id) > 0) {
+          chain_->readAhead->Recycle(std::move(folder));
+          return std::make_unique<EmptyListing>();
+        }
+        const Identity id = folder->id;
+        return std::make_unique<PosixListing>(-1, id, last_, this, std::move(folder));
+      }
     }
     int fd = pending_;
     pending_ = -1;
@@ -229,9 +239,7 @@ class PosixListing final : public DirListing {
       return std::make_unique<EmptyListing>();
     }
     if (outer && outer->chain_->open >= kMaxOpen) outer->chain_->EvictOne(outer);
-    std::unique_ptr<ReadFolder> served;
-    if (outer && outer->chain_->readAhead) served = outer->chain_->readAhead->Take(id, outer->id_);
-    return std::make_unique<PosixListing>(fd, id, name, outer, std::move(served));
+    return std::make_unique<PosixListing>(fd, id, name, outer, nullptr);
   }
 
   // Reads the rest of the entries into memory and closes the descriptor.
@@ -275,7 +283,9 @@ class PosixListing final : public DirListing {
     return true;
   }
 
-  // Starts reading ahead what the root's caller said it will walk, at its first query.
+  // Starts reading ahead what the root's caller said it will walk, at its first query, and
+  // hands it the rest of the root's listing: from the entry being queried on, the root is
+  // served like any folder the read-ahead read.
   void StartReadAhead() {
     if (this != chain_->root || chain_->readAheadTried) return;
     chain_->readAheadTried = true;
@@ -283,6 +293,13 @@ class PosixListing final : public DirListing {
     if (!plan.subtree) return;
     chain_->readAhead = ReadAhead::Start(
         fd_, plan.depthLimit, plan.sizes ? ReadAhead::Answers::kSizes : ReadAhead::Answers::kKinds);
+    if (!chain_->readAhead || !reader_ || !last_) return;
+    served_ = chain_->readAhead->ReadRoot(fd_, *reader_, last_, lastType_);
+    if (!served_) return;
+    if (served_->complete) reader_.reset();
+    servedPos_ = 1;
+    lastServed_ = &served_->entries[0];
+    last_ = served_->NameOf(*lastServed_);
   }
 
   bool Served(EntryInfo& info) const {

@@ -1,24 +1,27 @@
-// The read-ahead's workers. Each takes the queued folder earliest in the walk, lists it whole
-// and answers each entry's query as the pass would: an entry the listing types as a folder is
-// opened (O_NOFOLLOW | O_DIRECTORY, relative to its parent), anything else is queried without
-// following links; for a pass that needs kinds only, what the listing types is taken as it is.
-// A folder that opened is queued in turn (a few at a time, under one lock), unless it is the
-// root of a mount (where a bind-mount loop or a pseudo file system may start: the pass
-// decides those itself). While descriptors are to spare it waits open; otherwise it waits
-// closed and is opened again by its path below the root, refusing links and mount crossings,
-// and read only if it is the same folder.
-// The finished listing waits, keyed by the folder's device and inode, until the pass opens
-// that folder and takes it, or passes it by. When the pass reaches a folder no worker has
-// begun, it reads it itself the same way, so that what lies below is still read ahead.
+// The read-ahead's workers (who owns what: ReadAhead.h). Each takes the queued folder
+// earliest in the walk, lists it whole and answers each entry's query as the pass would: an
+// entry the listing types as a folder is opened (O_NOFOLLOW | O_DIRECTORY, relative to its
+// parent), anything else is queried without following links; for a pass that needs kinds
+// only, what the listing types is taken as it is. A folder that opened is queued in turn (a
+// few at a time, under one lock), unless it is the root of a mount (where a bind-mount loop
+// or a pseudo file system may start: the pass decides those itself). While descriptors are
+// to spare it waits open; otherwise it waits closed and is opened again by its path below the
+// root, refusing links and mount crossings, and read only if it is the same folder.
+// The finished listing waits, filed by its place, until the pass takes it through the entry
+// it was found at, or passes it by. The root's listing the pass reads itself, through the
+// same steps, so that what lies below is read ahead from the start.
 #include "os/posix/ReadAhead.h"
 
 #include "os/posix/DirReader.h"
+#include "os/posix/PseudoFileSystems.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -50,15 +53,18 @@ constexpr int kSpins = 40;
 // Listings given back for reuse: how many, and how large each may be.
 constexpr std::size_t kSpareFolders = 16;
 constexpr std::size_t kSpareBytes = 16 << 10;
-constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the pass
+constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the pass or filled
 constexpr std::size_t kMaxFolderBytes = 2 << 20;  // one listing larger is left to the pass
 constexpr std::size_t kMaxPending = 2 << 20;      // in folders queued
+constexpr std::size_t kMappedBytes = 64 << 10;    // a listing's block this large is mapped
 constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
 
 using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> readAheadOn{true};
 std::atomic<std::uint64_t> served{0};
+// The kernel has no openat2: a folder that waits closed cannot be opened again safely.
+std::atomic<bool> noOpenat2{false};
 
 bool IsDots(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -75,13 +81,23 @@ bool Inspect(int fd, Identity& id, bool& mountRoot) {
   return true;
 }
 
-// Opens the folder `path` below `root` again. No link is followed and no mount crossed on
-// the way, so it is a folder that was found there or nothing.
-UniqueFd OpenBelow(int root, const std::string& path) {
+// Opens the folder at `place` below `root` again, by the names that lead to it. No link is
+// followed and no mount crossed on the way, so it is a folder that was found there or nothing.
+UniqueFd OpenBelow(int root, const Place& place) {
+  if (noOpenat2) return UniqueFd();
+  std::vector<const Place*> up;
+  for (const Place* p = &place; p->parent; p = p->parent.get()) up.push_back(p);
+  std::string path;
+  for (auto it = up.rbegin(); it != up.rend(); ++it) {
+    if (!path.empty()) path.push_back('/');
+    path += (*it)->name;
+  }
   open_how how{};
   how.flags = kFlags;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
-  return UniqueFd(static_cast<int>(syscall(SYS_openat2, root, path.c_str(), &how, sizeof how)));
+  const long fd = syscall(SYS_openat2, root, path.c_str(), &how, sizeof how);
+  if (fd < 0 && errno == ENOSYS) noOpenat2 = true;
+  return UniqueFd(static_cast<int>(fd));
 }
 
 // Whether this thread has read from the disk since it last asked: a long read that had to is
@@ -94,7 +110,72 @@ bool ReadFromDisk() {
   return std::exchange(blocksRead, usage.ru_inblock) != usage.ru_inblock;
 }
 
+// What a listing with room for `entries` entries and `names` bytes of names allocates.
+std::size_t Allocated(std::size_t entries, std::size_t names) {
+  return sizeof(ReadFolder) + names + 1 + entries * sizeof(ReadEntry);
+}
+
 }  // namespace
+
+void* AllocateListing(std::size_t bytes) {
+  if (bytes < kMappedBytes) return ::operator new(bytes);
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  return block;
+}
+
+void FreeListing(void* block, std::size_t bytes) {
+  if (bytes < kMappedBytes)
+    ::operator delete(block);
+  else
+    munmap(block, bytes);
+}
+
+Place::~Place() {
+  // Each parent only this place held goes with it, one after the other rather than nested,
+  // so that a chain of any depth frees on any stack.
+  PlacePtr up = std::move(parent);
+  while (up && up.use_count() == 1) up = std::move(up->parent);
+}
+
+PlacePtr Place::Below(PlacePtr parent, std::uint32_t position, std::uint64_t serial,
+                      const char* name) {
+  auto place = std::make_shared<Place>();
+  place->depth = parent->depth + 1;
+  place->position = position;
+  place->serial = serial;
+  place->name = name;
+  // Skew-binary jumps: two equal steps up make one twice as long.
+  const Place* up = parent->jump;
+  place->jump = up && up->jump && parent->depth - up->depth == up->depth - up->jump->depth
+                    ? up->jump
+                    : parent.get();
+  place->parent = std::move(parent);
+  return place;
+}
+
+bool Before(const Place& a, const Place& b) {
+  // Each place's jump leads to an ancestor at a depth that depends on its own depth only
+  // (skew-binary steps), so two places at one depth jump in step.
+  auto lift = [](const Place* p, std::uint32_t depth) {
+    while (p->depth > depth) p = p->jump->depth >= depth ? p->jump : p->parent.get();
+    return p;
+  };
+  const Place* x = lift(&a, b.depth);
+  const Place* y = lift(&b, a.depth);
+  if (x == y) return a.depth < b.depth;
+  while (x->parent != y->parent) {
+    if (x->jump != y->jump) {
+      x = x->jump;
+      y = y->jump;
+    } else {
+      x = x->parent.get();
+      y = y->parent.get();
+    }
+  }
+  if (x->position != y->position) return x->position < y->position;
+  return x->serial < y->serial;
+}
 
 void SetReadAhead(bool on) {
   readAheadOn = on;
@@ -128,14 +209,8 @@ ReadAhead::ReadAhead(int rootFd, int depthLimit, Answers answers, int descriptor
   returned_.reserve(kSpareFolders);
   spare_.reserve(kSpareFolders);
   root_.reset(openat(rootFd, ".", kFlags));
-  Item item;
-  item.fd.reset(openat(rootFd, ".", kFlags));
-  bool mountRoot;
-  if (!root_ || !item.fd || !Inspect(item.fd.get(), item.id, mountRoot)) return;
+  if (!root_) return;
   ReadFromDisk();  // on the pass's thread: only what it reads from now on counts
-  open_ = 1;
-  queued_[item.id] = item.key;
-  queue_.emplace(item.key, std::move(item));
   try {
     for (int i = 0; i < kFirstWorkers; ++i) workers_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
@@ -154,42 +229,90 @@ ReadAhead::~ReadAhead() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& parent) {
+std::unique_ptr<ReadFolder> ReadAhead::ReadRoot(int rootFd, DirReader& reader, const char* name,
+                                                unsigned char type) {
+  auto folder = std::make_unique<ReadFolder>();
+  bool mountRoot;
+  if (!Inspect(rootFd, folder->id, mountRoot)) return nullptr;
+  folder->place = std::make_shared<Place>();
+  Room room{false, false, folder->place.get()};
+  Found found;
+  const Outcome outcome = Read(folder->place, rootFd, reader, name, type, *folder, room, found);
+  folder->complete = outcome == Outcome::kRead;
   std::unique_lock lock(mutex_, std::defer_lock);
   Acquire(lock);
+  Queue(found, *folder);
+  return folder;
+}
+
+std::unique_ptr<ReadFolder> ReadAhead::Take(const PlacePtr& place) {
+  std::unique_lock lock(mutex_, std::defer_lock);
+  Acquire(lock);
+  HandOverReturned();
+  PassUpTo(place);
+  Clock::duration waited = Clock::duration::zero();
+  std::unique_ptr<ReadFolder> folder = AwaitOrRead(place, lock, waited);
+  if (adopt_ == place.get()) adopt_ = nullptr;
+  AddWorkerIfSlow(waited);
+  if (folder) ++served;
+  return folder;
+}
+
+void ReadAhead::HandOverReturned() {
   while (!returned_.empty()) {
     if (spare_.size() < kSpareFolders) spare_.push_back(std::move(returned_.back()));
     returned_.pop_back();
   }
-  auto settled = [&](const Identity& folder) {
-    return reading_.count(folder) == 0 && queued_.count(folder) == 0;
-  };
-  // While the parent is being read, the folder may be about to be queued. One queued is next
-  // in the walk: what comes before it is passed by, and rather than wait for a worker to come
-  // free the pass reads it now. While a worker reads the folder, the pass reads the next one
-  // queued rather than sleep. While the workers are held by the byte limit the pass reads
-  // what it meets itself.
-  auto waited = Clock::duration::zero();
-  auto wait = [&](const Identity& folder) {
-    auto ready = [&] { return stop_ || bytes_ >= kMaxBytes || settled(folder); };
-    while (!ready() && !queue_.empty()) ReadAndFile(queue_.begin(), lock);
-    if (ready()) return;
-    const Clock::time_point start = Clock::now();
-    filed_.wait(lock, ready);
-    waited += Clock::now() - start;
-  };
-  // Mostly the folder is ready already, and then there is nothing to wait for.
-  auto it = ready_.find(id);
-  if (it == ready_.end()) {
-    wait(parent);
-    if (auto q = queued_.find(id); q != queued_.end() && !stop_) {
-      passed_ = q->second;
-      DropBefore(passed_);
-      ReadAndFile(queue_.find(passed_), lock);
+}
+
+std::unique_ptr<ReadFolder> ReadAhead::TakeReady(const Place& place) {
+  auto it = ready_.find(&place);
+  if (it == ready_.end()) return nullptr;
+  std::unique_ptr<ReadFolder> folder = std::move(it->second);
+  ready_.erase(it);
+  FreeRoom(std::exchange(folder->bytes, 0));
+  return folder;
+}
+
+std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
+                                                   std::unique_lock<std::mutex>& lock,
+                                                   Clock::duration& waited) {
+  for (;;) {
+    // Mostly the folder is ready already, and then there is nothing to wait for.
+    if (auto folder = TakeReady(*place)) return folder;
+    // Queued and no worker has begun it: rather than wait for one, the pass reads it now.
+    if (auto it = queue_.find(place.get()); it != queue_.end()) {
+      Item item = Unqueue(it);
+      Room room{false, false, place.get()};
+      std::unique_ptr<ReadFolder> folder;
+      if (ReadItem(item, room, folder, lock) != Outcome::kRead) return nullptr;
+      return folder;
     }
-    wait(id);
-    it = ready_.find(id);
+    if (stop_ || reading_.count(place.get()) == 0) return nullptr;
+    if (adopt_ != place.get()) {
+      // A worker reads it: that read is now the pass's own, which the bound does not hold
+      // (a worker waiting for room waits for the pass, which waits for it).
+      adopt_ = place.get();
+      if (stalled_.count(place.get()) > 0) work_.notify_all();
+    }
+    if (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes) {
+      // The pass reads the next folder queued rather than sleep.
+      ReadAndFile(lock, false);
+      continue;
+    }
+    const Clock::time_point start = Clock::now();
+    filed_.wait(lock);
+    waited += Clock::now() - start;
   }
+}
+
+void ReadAhead::PassUpTo(const PlacePtr& place) {
+  passed_ = place;
+  DropBefore(*place);
+  if (!stalled_.empty()) work_.notify_all();  // a worker waiting for room may be passed by
+}
+
+void ReadAhead::AddWorkerIfSlow(Clock::duration waited) {
   if ((waited > kLongWait || slow_) && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
     slow_ = false;
     try {
@@ -198,62 +321,51 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const Identity& id, const Identity& 
       // As many workers as there are.
     }
   }
-  if (it == ready_.end()) return nullptr;
-  std::unique_ptr<ReadFolder> folder = std::move(it->second);
-  ready_.erase(it);
-  readyInOrder_.erase(folder->key);
-  FreeRoom(folder->bytes);
-  DropBefore(folder->key);
-  // The key goes with the listing no further: the pass holds a listing per level it is in,
-  // and keys as long as the depth in each would grow with the depth squared.
-  passed_ = std::move(folder->key);
-  folder->key = {};
-  ++served;
-  return folder;
 }
 
 void ReadAhead::Recycle(std::unique_ptr<ReadFolder> folder) {
   if (returned_.size() >= kSpareFolders ||
       folder->names.capacity() + folder->entries.capacity() * sizeof(ReadEntry) > kSpareBytes)
     return;
+  folder->place.reset();
   folder->names.clear();
   folder->entries.clear();
+  folder->complete = true;
   returned_.push_back(std::move(folder));
 }
 
-ReadAhead::Item ReadAhead::Unqueue(Queued it) {
+ReadAhead::Item ReadAhead::Unqueue(Queued::iterator it) {
   Item item = std::move(it->second);
   queue_.erase(it);
-  queued_.erase(item.id);
   pending_ -= item.bytes;
   if (item.fd) --open_;
   return item;
 }
 
 void ReadAhead::FreeRoom(std::size_t bytes) {
-  const bool full = bytes_ >= kMaxBytes;
+  if (bytes == 0) return;
+  const bool held = full_ || bytes_ >= kMaxBytes || !stalled_.empty();
   bytes_ -= bytes;
-  if (full && bytes_ < kMaxBytes) work_.notify_all();
+  full_ = false;
+  if (held) work_.notify_all();
 }
 
-void ReadAhead::DropBefore(const WalkKey& key) {
-  auto end = readyInOrder_.lower_bound(key);
-  for (auto it = readyInOrder_.begin(); it != end; ++it) {
-    auto folder = ready_.find(it->second);
-    if (folder == ready_.end()) continue;
-    FreeRoom(folder->second->bytes);
-    ready_.erase(folder);
+void ReadAhead::DropBefore(const Place& place) {
+  while (!ready_.empty() && Before(*ready_.begin()->first, place)) {
+    FreeRoom(ready_.begin()->second->bytes);
+    ready_.erase(ready_.begin());
   }
-  readyInOrder_.erase(readyInOrder_.begin(), end);
-  while (!queue_.empty() && queue_.begin()->first < key) Unqueue(queue_.begin());
+  while (!queue_.empty() && Before(*queue_.begin()->first, place)) Unqueue(queue_.begin());
 }
 
 void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_.wait(lock, [&] { return stop_ || (!queue_.empty() && bytes_ < kMaxBytes); });
+    work_.wait(lock, [&] {
+      return stop_ || (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes);
+    });
     if (stop_) return;
-    ReadAndFile(queue_.begin(), lock);
+    ReadAndFile(lock, true);
   }
 }
 
@@ -267,9 +379,44 @@ void ReadAhead::Acquire(std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
-void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
-  Item item = Unqueue(it);
-  ++reading_[item.id];
+void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock, bool mayWait) {
+  Item item = Unqueue(queue_.begin());
+  Room room{true, mayWait, item.place.get()};
+  std::unique_ptr<ReadFolder> folder;
+  const Outcome outcome = ReadItem(item, room, folder, lock);
+  const bool wanted = !stop_ && !Passed(*item.place);
+  std::size_t charged = room.counted ? room.bytes : 0;
+  if (outcome == Outcome::kRead && wanted) {
+    try {
+      folder->bytes = charged;
+      ready_.emplace(item.place.get(), std::move(folder));
+      charged = 0;
+    } catch (const std::bad_alloc&) {
+      // Left to the pass.
+    }
+  }
+  FreeRoom(charged);
+  if (outcome == Outcome::kNoRoom && wanted) {
+    // Back in the queue, for the pass to read itself or for a worker once the pass has made
+    // room; until then no worker begins another.
+    try {
+      const std::size_t bytes = item.bytes;
+      const bool open = static_cast<bool>(item.fd);
+      const Place* place = item.place.get();
+      queue_.emplace(place, std::move(item));
+      pending_ += bytes;
+      if (open) ++open_;
+      full_ = true;
+    } catch (const std::bad_alloc&) {
+      // Left to the pass.
+    }
+  }
+  filed_.notify_one();
+}
+
+ReadAhead::Outcome ReadAhead::ReadItem(Item& item, Room& room, std::unique_ptr<ReadFolder>& folder,
+                                       std::unique_lock<std::mutex>& lock) {
+  reading_.insert(item.place.get());
   std::unique_ptr<ReadFolder> spare;
   if (!spare_.empty()) {
     spare = std::move(spare_.back());
@@ -277,101 +424,154 @@ void ReadAhead::ReadAndFile(Queued it, std::unique_lock<std::mutex>& lock) {
   }
   lock.unlock();
   const Clock::time_point start = Clock::now();
-  std::unique_ptr<ReadFolder> folder;
   thread_local Found found;  // kept, with its room, from folder to folder
+  Outcome outcome = Outcome::kFailed;
   try {
-    folder = Read(item, found, std::move(spare));
+    UniqueFd reopened;
+    int fd = item.fd.get();
+    if (fd < 0) {
+      reopened = OpenBelow(root_.get(), *item.place);
+      Identity id;
+      bool mountRoot;
+      if (reopened && Inspect(reopened.get(), id, mountRoot) && id == item.id) fd = reopened.get();
+    }
+    if (fd >= 0) {
+      folder = spare ? std::move(spare) : std::make_unique<ReadFolder>();
+      folder->place = item.place;
+      folder->id = item.id;
+      DirReader reader(fd);
+      outcome = Read(item.place, fd, reader, nullptr, 0, *folder, room, found);
+    }
   } catch (const std::exception&) {
     // Out of memory or threads: the pass reads this folder itself and meets it there.
+    outcome = Outcome::kFailed;
   }
-  item.fd.reset();
-  if (!folder) Drop(found);
+  // A folder put back for want of room is read again from its start.
+  if (outcome != Outcome::kNoRoom || (item.fd && lseek(item.fd.get(), 0, SEEK_SET) != 0))
+    item.fd.reset();
+  if (outcome != Outcome::kRead) {
+    Drop(found);
+    folder.reset();
+  }
   const bool slow = Clock::now() - start > kLongWait && ReadFromDisk();
   Acquire(lock);
-  if (folder) Queue(found, *folder);
+  if (outcome == Outcome::kRead) Queue(found, *folder);
   if (slow) slow_ = true;
-  if (--reading_[item.id] == 0) reading_.erase(item.id);
-  if (folder && !stop_ && !(item.key < passed_) && !item.key.empty() &&
-      ready_.count(item.id) == 0) {
-    try {
-      const std::size_t bytes = folder->bytes;
-      readyInOrder_[folder->key] = item.id;
-      ready_[item.id] = std::move(folder);
-      bytes_ += bytes;
-    } catch (const std::bad_alloc&) {
-      readyInOrder_.erase(item.key);
-    }
-  }
-  filed_.notify_one();
+  reading_.erase(item.place.get());
+  return outcome;
 }
 
-std::unique_ptr<ReadFolder> ReadAhead::Read(const Item& item, Found& found,
-                                            std::unique_ptr<ReadFolder> spare) {
-  UniqueFd reopened;
-  int fd = item.fd.get();
-  if (fd < 0) {
-    reopened = OpenBelow(root_.get(), item.path);
-    Identity id;
-    bool mountRoot;
-    if (!reopened || !Inspect(reopened.get(), id, mountRoot) || !(id == item.id)) return nullptr;
-    fd = reopened.get();
-  }
-  DirReader reader(fd);
-  std::unique_ptr<ReadFolder> folder = spare ? std::move(spare) : std::make_unique<ReadFolder>();
-  folder->key = item.key;
+ReadAhead::Outcome ReadAhead::Read(const PlacePtr& place, int fd, DirReader& reader,
+                                   const char* first, unsigned char firstType, ReadFolder& folder,
+                                   Room& room, Found& found) {
   std::uint32_t position = 0;
-  const char* name;
-  unsigned char type;
+  const char* name = first;
+  unsigned char type = firstType;
   try {
-    while (reader.Read(name, type)) {
-      // The pass has ended: join at once. A huge folder is left to the pass, which pumps
-      // messages while it reads.
-      if (stopping_ ||
-          folder->names.size() + folder->entries.size() * sizeof(ReadEntry) > kMaxFolderBytes)
-        return nullptr;
-      if (position == 0) {
-        // Room for what the first read brought, guessed from its size in bytes.
-        folder->entries.reserve(reader.Buffered() / 24);
-        folder->names.reserve(reader.Buffered() / 2);
-      }
-      ReadEntry& entry = folder->entries.emplace_back();
-      entry.name = static_cast<std::uint32_t>(folder->names.size());
+    bool more = first != nullptr || reader.Read(name, type);
+    while (more) {
+      // The pass has ended: join at once.
+      if (stopping_) return Outcome::kStopped;
+      const std::size_t length = std::strlen(name) + 1;
+      // A worker leaves a folder larger than its share to the pass, which pumps messages
+      // while it reads, or one there is no room for to later; the pass's own read stops
+      // after this entry and the pass reads on itself.
+      const Outcome grown = Grow(folder, length, position == 0 ? reader.Buffered() : 0, room);
+      if (grown != Outcome::kRead && room.counted) return grown;
+      ReadEntry& entry = folder.entries.emplace_back();
+      entry.name = static_cast<std::uint32_t>(folder.names.size());
       entry.type = type;
-      folder->names.append(name, std::strlen(name) + 1);
-      if (!IsDots(name)) Answer(item, fd, position, name, entry, found);
+      folder.names.append(name, length);
+      if (!IsDots(name)) Answer(place, folder.id.dev, fd, position, name, entry, found);
       ++position;
       // A large folder hands on what it found so far, for other workers to read meanwhile.
       if (found.size() >= kFoundBatch) {
         std::unique_lock lock(mutex_, std::defer_lock);
         Acquire(lock);
-        Queue(found, *folder);
+        Queue(found, folder);
       }
+      if (grown != Outcome::kRead) return grown;
+      more = reader.Read(name, type);
     }
   } catch (const std::system_error&) {
-    return nullptr;  // the pass reads it itself and meets the error there
+    return Outcome::kFailed;  // the pass reads it itself and meets the error there
   }
-  folder->bytes = sizeof(ReadFolder) + folder->names.capacity() +
-                  folder->entries.capacity() * sizeof(ReadEntry) +
-                  folder->key.capacity() * sizeof(std::uint32_t);
-  return folder;
+  return Outcome::kRead;
 }
 
-void ReadAhead::Answer(const Item& item, int fd, std::uint32_t position, const char* name,
-                       ReadEntry& entry, Found& found) {
-  const bool deeper = depthLimit_ == 0 || item.depth + 1 < depthLimit_;
+ReadAhead::Outcome ReadAhead::Grow(ReadFolder& folder, std::size_t length, std::size_t hint,
+                                   Room& room) {
+  const std::size_t needEntries = folder.entries.size() + 1;
+  const std::size_t needNames = folder.names.size() + length;
+  std::size_t entries = folder.entries.capacity();
+  std::size_t names = folder.names.capacity();
+  // What this entry needs at least; a listing larger than its bound is left to the pass.
+  const std::size_t least = Allocated(std::max(entries, needEntries), std::max(names, needNames));
+  if (least > kMaxFolderBytes) return Outcome::kTooLarge;
+  // Room for what the first read brought, guessed from its size in bytes, then doubling, but
+  // near the bound by no more than half of what is left.
+  const std::size_t left = (kMaxFolderBytes - least) / 2;
+  if (needEntries > entries)
+    entries = std::min(std::max({2 * entries, hint / 24, std::size_t{8}, needEntries}),
+                       needEntries + left / sizeof(ReadEntry));
+  if (needNames > names)
+    names =
+        std::min(std::max({2 * names, hint / 2, std::size_t{128}, needNames}), needNames + left);
+  const std::size_t bytes = Allocated(entries, names);
+  if (bytes > room.bytes) {
+    if (room.counted) {
+      std::unique_lock lock(mutex_, std::defer_lock);
+      Acquire(lock);
+      if (const Outcome charged = Charge(bytes - room.bytes, room, lock); charged != Outcome::kRead)
+        return charged;
+    }
+    room.bytes = bytes;
+  }
+  folder.entries.reserve(entries);
+  folder.names.reserve(names);
+  return Outcome::kRead;
+}
+
+ReadAhead::Outcome ReadAhead::Charge(std::size_t bytes, Room& room,
+                                     std::unique_lock<std::mutex>& lock) {
+  auto adopted = [&] { return adopt_ == room.place; };
+  if (!adopted() && bytes_ + bytes > kMaxBytes) {
+    if (!room.mayWait) return Outcome::kNoRoom;
+    stalled_.insert(room.place);
+    filed_.notify_one();  // the pass may be waiting for this folder
+    work_.wait(lock, [&] {
+      return stop_ || adopted() || Passed(*room.place) || bytes_ + bytes <= kMaxBytes;
+    });
+    stalled_.erase(room.place);
+    if (stop_) return Outcome::kStopped;
+    if (!adopted() && bytes_ + bytes > kMaxBytes) return Outcome::kNoRoom;
+  }
+  if (adopted()) {
+    // The pass waits for this folder: its listing is the pass's, outside the bound.
+    FreeRoom(room.bytes);
+    room.counted = false;
+    return Outcome::kRead;
+  }
+  bytes_ += bytes;
+  return Outcome::kRead;
+}
+
+void ReadAhead::Answer(const PlacePtr& place, dev_t dev, int fd, std::uint32_t position,
+                       const char* name, ReadEntry& entry, Found& found) {
+  const bool deeper = depthLimit_ == 0 || static_cast<int>(place->depth) + 1 < depthLimit_;
   if (answers_ == Answers::kKinds && entry.type != DT_UNKNOWN) {
     // What the listing types is the answer; a folder is opened only to be read ahead.
     entry.found = true;
     entry.isDirectory = entry.type == DT_DIR;
     if (entry.isDirectory && deeper)
-      Find(item, position, name, UniqueFd(openat(fd, name, kFlags)), found);
+      Find(place, dev, position, name, UniqueFd(openat(fd, name, kFlags)), found);
     return;
   }
   if (entry.type == DT_DIR) {
     UniqueFd child(openat(fd, name, kFlags));
     if (child) {
       entry.found = entry.isDirectory = true;
-      if (deeper) Find(item, position, name, std::move(child), found);
+      if (deeper) Find(place, dev, position, name, std::move(child), found);
       return;
     }
   }
@@ -382,58 +582,48 @@ void ReadAhead::Answer(const Item& item, int fd, std::uint32_t position, const c
     entry.size = entry.isDirectory ? 0 : st.stx_size;
     // A folder the listing did not type (some file systems type nothing).
     if (entry.isDirectory && entry.type == DT_UNKNOWN && deeper)
-      Find(item, position, name, UniqueFd(openat(fd, name, kFlags)), found);
+      Find(place, dev, position, name, UniqueFd(openat(fd, name, kFlags)), found);
   }
 }
 
-void ReadAhead::Find(const Item& parent, std::uint32_t position, const char* name, UniqueFd child,
-                     Found& found) {
+void ReadAhead::Find(const PlacePtr& parent, dev_t dev, std::uint32_t position, const char* name,
+                     UniqueFd child, Found& found) {
   Identity id;
   bool mountRoot = true;
   if (!child || !Inspect(child.get(), id, mountRoot) || mountRoot) return;
+  // A change of device that is no mount root: the pass decides whether to enter it.
+  struct statfs fs;
+  if (id.dev != dev && (fstatfs(child.get(), &fs) != 0 ||
+                        IsPseudoFileSystemMagic(static_cast<unsigned long>(fs.f_type))))
+    return;
+  PlacePtr place = Place::Below(parent, position, ++serial_, name);
   Item& item = found.emplace_back();
-  item.key.reserve(parent.key.size() + 1);
-  item.key = parent.key;
-  item.key.push_back(position);
-  const std::size_t length = std::strlen(name);
-  item.path.reserve(parent.path.size() + 1 + length);
-  item.path = parent.path;
-  if (!item.path.empty()) item.path.push_back('/');
-  item.path.append(name, length);
-  item.depth = parent.depth + 1;
+  item.place = std::move(place);
   item.id = id;
-  // The item, its key held twice and the nodes of the two maps.
-  item.bytes =
-      sizeof(Item) + 2 * item.key.capacity() * sizeof(std::uint32_t) + item.path.capacity() + 128;
-  // With no descriptor to spare it waits closed.
-  if (open_.fetch_add(1) < descriptors_)
+  // The item, its place and name, and the queue's node.
+  item.bytes = sizeof(Item) + sizeof(Place) + item.place->name.capacity() + 96;
+  // With no descriptor to spare it waits closed, if it can be opened again.
+  if (open_.fetch_add(1) < descriptors_) {
     item.fd = std::move(child);
-  else
+  } else {
     --open_;
+    if (noOpenat2) found.pop_back();
+  }
 }
 
 void ReadAhead::Queue(Found& found, ReadFolder& folder) {
   bool any = false;
   for (Item& item : found) {
-    const Identity id = item.id;
-    const std::uint32_t position = item.key.back();
-    if (stop_ || item.key < passed_ || queued_.count(id) || pending_ + item.bytes > kMaxPending)
-      continue;
-    try {
-      queued_[id] = item.key;
-    } catch (const std::bad_alloc&) {
-      continue;
-    }
+    if (stop_ || Passed(*item.place) || pending_ + item.bytes > kMaxPending) continue;
+    PlacePtr place = item.place;
     const std::size_t bytes = item.bytes;
     try {
-      queue_.emplace(item.key, std::move(item));
+      queue_.emplace(place.get(), std::move(item));
     } catch (const std::bad_alloc&) {
-      queued_.erase(id);
       continue;
     }
     pending_ += bytes;
-    folder.entries[position].queued = true;
-    folder.entries[position].folder = id;
+    folder.entries[place->position].folder = std::move(place);
     any = true;
   }
   Drop(found);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -412,6 +413,46 @@ TEST_F(PosixScanTest, TheReadAheadGivesTheTreesAndCountsOfAWalkWithout) {
     EXPECT_EQ(counted[1], counted[0]);
     EXPECT_GT(platform::ListingsReadAhead(), servedBefore) << "nothing was read ahead";
   }
+}
+
+TEST_F(PosixScanTest, FoldersBeyondTheReadAheadsRoomGiveTheTreesOfAWalkWithout) {
+  // Five folders of 20,000 files take more room than the read-ahead has for listings, so its
+  // workers wait for the pass, and the pass waits for them; one of 60,000 is larger than one
+  // listing may be and is left to the pass. Each also holds sub-folders, queued mid-read.
+  const int files[] = {20000, 60000, 20000, 20000, 20000, 20000};
+  for (int i = 0; i < 6; ++i) {
+    const std::string big = "big" + std::to_string(i);
+    MakeDir(big);
+    const int fd = open((root + big).c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int f = 0; f < files[i]; ++f) {
+      const int file = openat(fd, ("f" + std::to_string(f)).c_str(), O_WRONLY | O_CREAT, 0644);
+      ASSERT_GE(file, 0);
+      close(file);
+    }
+    close(fd);
+    for (int d = 0; d < 20; ++d) {
+      MakeDir(big + "/d" + std::to_string(d));
+      Write(big + "/d" + std::to_string(d) + "/g", static_cast<std::size_t>(i * 100 + d));
+    }
+  }
+  // The pass dawdles over the root's first entries, so that the workers run out of room.
+  onPump = [](int pump) {
+    if (pump < 12) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  };
+  std::string texts[2];
+  const std::uint64_t servedBefore = platform::ListingsReadAhead();
+  for (int on = 0; on < 2; ++on) {
+    platform::SetReadAhead(on == 1);
+    NewSession();
+    pumps = 0;
+    std::unique_ptr<DirEnt> tree = CountedThenScanned(root);
+    texts[on] = Describe(*tree) + "counted " + std::to_string(scan.EntriesCounted()) + " scanned " +
+                std::to_string(scan.EntriesScanned());
+  }
+  EXPECT_TRUE(texts[1] == texts[0]) << "the trees differ";
+  EXPECT_NE(texts[0].find(root + "big1/f59999 0\n"), std::string::npos);
+  EXPECT_GT(platform::ListingsReadAhead(), servedBefore) << "nothing was read ahead";
 }
 
 TEST_F(PosixScanTest, AStopLeavesNoWorkerAndNoOpenDescriptor) {

@@ -1,0 +1,165 @@
+// The passes over a FUSE file system (ombrelith-testfs) whose folders share inode numbers,
+// against find: the same files with the same sizes, and every folder's size the sum of the
+// files below it, with the read-ahead on and off. Only a folder with its ancestor's inode
+// differs: find leaves it out, the scan lists it as an empty folder.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "os/posix/ReadAhead.h"
+#include "tree/ScanSession.h"
+#include "tree/SizeTree.h"
+
+namespace {
+
+constexpr long kFuseMagic = 0x65735546;
+
+// ombrelith-testfs mounted in a new folder for the test's life.
+class TestFs {
+ public:
+  explicit TestFs(const char* mode) {
+    char folder[] = "/tmp/ombrelith-fuse-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    mount_ = folder;
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(OMBRELITH_TESTFS, OMBRELITH_TESTFS, mode, folder, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Mounting takes the daemon a moment; this waits for it, not for a time.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < giveUp) {
+      struct statfs fs;
+      if (statfs(folder, &fs) == 0 && fs.f_type == kFuseMagic) {
+        mounted_ = true;
+        return;
+      }
+      int status;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~TestFs() {
+    if (mounted_ && umount2(mount_.c_str(), 0) != 0 && umount2(mount_.c_str(), MNT_DETACH) != 0)
+      std::system(("fusermount3 -u -z '" + mount_ + "'").c_str());
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    if (!mount_.empty()) rmdir(mount_.c_str());
+  }
+  TestFs(const TestFs&) = delete;
+  TestFs& operator=(const TestFs&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  std::string Root() const { return mount_ + "/"; }
+
+ private:
+  std::string mount_;
+  pid_t pid_ = -1;
+  bool mounted_ = false;
+};
+
+std::vector<std::string> Lines(const std::string& command) {
+  std::vector<std::string> lines;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return lines;
+  std::string line;
+  for (int c; (c = std::fgetc(pipe)) != EOF;) {
+    if (c != '\n') {
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  pclose(pipe);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+struct Listed {
+  std::vector<std::string> files;    // "SIZE<TAB>PATH"
+  std::vector<std::string> folders;  // "SIZE<TAB>PATH/", the size of the files below it
+};
+
+// What find lists below `root`, folder sizes summed from its files.
+Listed ByFind(const std::string& root) {
+  Listed listed;
+  const std::string top = root.substr(0, root.size() - 1);
+  listed.files = Lines("find '" + top + "' -not -type d -printf '%s\\t%p\\n' 2>/dev/null");
+  for (const std::string& folder :
+       Lines("find '" + top + "' -type d -printf '%p/\\n' 2>/dev/null")) {
+    long long size = 0;
+    for (const std::string& file : listed.files) {
+      const std::size_t tab = file.find('\t');
+      if (file.compare(tab + 1, folder.size(), folder) == 0)
+        size += std::stoll(file.substr(0, tab));
+    }
+    listed.folders.push_back(std::to_string(size) + "\t" + folder);
+  }
+  std::sort(listed.folders.begin(), listed.folders.end());
+  return listed;
+}
+
+// What a scan gives, run as the program runs it.
+Listed ByScan(const std::string& root) {
+  std::unique_ptr<DirEnt> tree = ScanSession().Run(root);
+  Listed listed;
+  std::vector<const DirEnt*> todo{tree.get()};
+  while (!todo.empty()) {
+    const DirEnt* dir = todo.back();
+    todo.pop_back();
+    listed.folders.push_back(std::to_string(static_cast<long long>(dir->GetSize())) + "\t" +
+                             dir->GetName());
+    for (std::int32_t i = 0; i < dir->GetCount(); ++i) {
+      const ObjEnt* entry = dir->GetEntry(i);
+      if (entry->IsFile())
+        listed.files.push_back(std::to_string(static_cast<long long>(entry->GetSize())) + "\t" +
+                               entry->GetName());
+      else
+        todo.push_back(static_cast<const DirEnt*>(entry));
+    }
+  }
+  std::sort(listed.files.begin(), listed.files.end());
+  std::sort(listed.folders.begin(), listed.folders.end());
+  return listed;
+}
+
+TEST(FuseScan, FoldersThatShareInodesAreEachListedAsFindListsThem) {
+  if (access("/dev/fuse", F_OK) != 0) GTEST_SKIP() << "no /dev/fuse here: FUSE tests cannot run";
+  TestFs fs("shared-inodes");
+  ASSERT_TRUE(fs.Mounted()) << "ombrelith-testfs did not mount";
+  const std::string root = fs.Root();
+  Listed expected = ByFind(root);
+  ASSERT_GT(expected.files.size(), 40u) << "find listed too little";
+  // The folder with its ancestor's inode: left out by find, an empty folder in the scan.
+  expected.folders.push_back("0\t" + root + "c/");
+  std::sort(expected.folders.begin(), expected.folders.end());
+  for (bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "read ahead" : "read by the pass");
+    platform::SetReadAhead(readAhead);
+    const std::uint64_t served = platform::ListingsReadAhead();
+    const Listed scanned = ByScan(root);
+    EXPECT_EQ(scanned.files, expected.files);
+    EXPECT_EQ(scanned.folders, expected.folders);
+    if (readAhead) {
+      EXPECT_GT(platform::ListingsReadAhead(), served) << "nothing was read ahead";
+    }
+  }
+  platform::SetReadAhead(true);
+}
+
+}  // namespace
