@@ -13,6 +13,10 @@ namespace platform {
 struct EntryInfo {
   bool isDirectory = false;
   std::uint64_t size = 0;  // bytes; the entry's own size (a link's own, never its target's)
+  // For a file: how many names it has, and with more than one, its identity, so that a walk
+  // counts its size once. A system whose listing gives no link count answers 1.
+  std::uint32_t links = 1;
+  std::uint64_t device = 0, inode = 0;
 };
 
 // An open folder listing; closes itself when destroyed. A listing opened with OpenSubDir

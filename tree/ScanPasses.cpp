@@ -1,8 +1,9 @@
 // The two scan passes of a ScanSession. The counting pass lists the top kCountDepthLimit levels
 // to count their entries (the progress denominator); the sizing pass lists the whole tree and
-// sums the sizes. Both are one walk, depth first in listing order, feeding a TreeBuilder. The
-// walk keeps the folders it is inside on a stack of its own instead of the call stack, so a
-// tree of any depth takes no more stack than a flat one, and one path buffer serves every level.
+// sums the sizes, a file with several names (hard links) counted at the first the walk meets. Both
+// are one walk, depth first in listing order, feeding a TreeBuilder. The walk keeps the folders it
+// is inside on a stack of its own instead of the call stack, so a tree of any depth takes no more
+// stack than a flat one, and one path buffer serves every level.
 //
 // Each folder's pass behaves as a recursive pass would: it pumps the message queue once per
 // listed entry, and after each handled entry tests the session's stop request, set by a
@@ -19,6 +20,7 @@
 
 #include "os/FileSystem.h"
 #include "os/Paths.h"
+#include "tree/HardLinks.h"
 #include "tree/ScanSession.h"
 
 namespace {
@@ -151,7 +153,10 @@ class ScanWalk {
           }
           continue;
         }
-        builder.AddFile(std::string_view(path_).substr(top.base), sizing_ ? info.size : 0);
+        // A file with more names than this one counts at the first name the walk meets.
+        std::uint64_t size = sizing_ ? info.size : 0;
+        if (size > 0 && info.links > 1 && !links_.FirstSight(info.device, info.inode)) size = 0;
+        builder.AddFile(std::string_view(path_).substr(top.base), size);
         if (session_.stopRequested_) {
           finish(true);
           returned = true;
@@ -173,6 +178,7 @@ class ScanWalk {
   ScanSession& session_;
   const bool sizing_;
   OpenFolders open_;
+  HardLinks links_;   // the multiply-linked files met so far
   std::string path_;  // the folder's path, then the entry's, built in one buffer for all levels
 };
 

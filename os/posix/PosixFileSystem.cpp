@@ -192,6 +192,9 @@ class PosixListing final : public DirListing {
     if (fstatat(fd_, last_, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     info.isDirectory = S_ISDIR(st.st_mode);
     info.size = info.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+    info.links = info.isDirectory ? 1 : static_cast<std::uint32_t>(st.st_nlink);
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
     return true;
   }
 
@@ -304,7 +307,9 @@ class PosixListing final : public DirListing {
 
   bool Served(EntryInfo& info) const {
     if (!lastServed_ || !lastServed_->found) return false;
-    info = {lastServed_->isDirectory, lastServed_->size};
+    // A file's device is its folder's: only folders can be mount points.
+    info = {lastServed_->isDirectory, lastServed_->size, lastServed_->links,
+            static_cast<std::uint64_t>(id_.dev), lastServed_->inode};
     return true;
   }
 

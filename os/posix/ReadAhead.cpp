@@ -576,10 +576,15 @@ void ReadAhead::Answer(const PlacePtr& place, dev_t dev, int fd, std::uint32_t p
     }
   }
   struct statx st;
-  if (statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) == 0) {
+  if (statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO,
+            &st) == 0) {
     entry.found = true;
     entry.isDirectory = S_ISDIR(st.stx_mode);
     entry.size = entry.isDirectory ? 0 : st.stx_size;
+    if (!entry.isDirectory && st.stx_nlink > 1) {
+      entry.links = st.stx_nlink;
+      entry.inode = st.stx_ino;
+    }
     // A folder the listing did not type (some file systems type nothing).
     if (entry.isDirectory && entry.type == DT_UNKNOWN && deeper)
       Find(place, dev, position, name, UniqueFd(openat(fd, name, kFlags)), found);

@@ -107,7 +107,9 @@ struct ReadEntry {
   unsigned char type = 0;  // the listing's directory type
   bool found = false;      // the query succeeded
   bool isDirectory = false;
+  std::uint32_t links = 1;  // a file's names; with more than one, `inode` tells it apart
   std::uint64_t size = 0;
+  std::uint64_t inode = 0;
   PlacePtr folder;  // a folder queued to be read ahead, for Take
 };
 

@@ -155,14 +155,9 @@ TEST_F(ScanFileTest, AHardLinkedFileCountsOnceAsDuCountsIt) {
   for (const char* name :
        {"a/l1", "a/l2", "b/l3", "b/l4", "b/l5", "b/c/l6", "b/c/l7", "b/c/l8", "l9"})
     ASSERT_EQ(link((tree_ + "a/original").c_str(), (tree_ + name).c_str()), 0);
-  if (!Have("ncdu")) GTEST_SKIP() << "ncdu is not installed";
-  ASSERT_EQ(Shell("ncdu -0 -o " + base_ + "ncdu.json " + tree_ + " 2>/dev/null"), 0);
-  std::unique_ptr<DirEnt> root = ScanSession().Load(base_ + "ncdu.json");
-  ASSERT_TRUE(root);
-  EXPECT_EQ(root->GetSize(), 10000.0 + 100 + 10);
   // du, in one run over the tree, counts a file at the first of its links that it meets, in
-  // the listing order ncdu met them too. Its figures also hold the folders' own sizes, which
-  // the tree does not count: those come off.
+  // listing order, as the scan does. Its figures also hold the folders' own sizes, which the
+  // tree does not count: those come off.
   std::map<std::string, long long> expected;
   for (const std::string& line : Lines("du -b --apparent-size " + tree_)) {
     std::istringstream in(line);
@@ -177,14 +172,25 @@ TEST_F(ScanFileTest, AHardLinkedFileCountsOnceAsDuCountsIt) {
     for (const std::string& size : Lines("find " + folder + " -type d -printf '%s\\n'"))
       bytes -= std::stoll(size);
   ASSERT_EQ(expected.size(), 4u);
-  TreeWalk walk(*root);
-  while (auto step = walk.Next()) {
-    if (step->leaving || step->entry->IsFile()) continue;
-    const std::string name = step->entry->GetName();
-    const auto found = expected.find(name);
-    ASSERT_NE(found, expected.end()) << name;
-    EXPECT_EQ(static_cast<long long>(step->entry->GetSize()), found->second) << name;
-  }
+  auto check = [&](const DirEnt& root, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(root.GetSize(), 10000.0 + 100 + 10);
+    TreeWalk walk(root);
+    while (auto step = walk.Next()) {
+      if (step->leaving || step->entry->IsFile()) continue;
+      const auto found = expected.find(step->entry->GetName());
+      ASSERT_NE(found, expected.end()) << step->entry->GetName();
+      EXPECT_EQ(static_cast<long long>(step->entry->GetSize()), found->second)
+          << step->entry->GetName();
+    }
+  };
+  const std::unique_ptr<DirEnt> live = ScanSession().Run(tree_);
+  check(*live, "the live scan");
+  WriteScanFile(*live, base_ + "ours.json");
+  check(*ScanSession().Load(base_ + "ours.json"), "our export");
+  if (!Have("ncdu")) GTEST_SKIP() << "ncdu is not installed";
+  ASSERT_EQ(Shell("ncdu -0 -o " + base_ + "ncdu.json " + tree_ + " 2>/dev/null"), 0);
+  check(*ScanSession().Load(base_ + "ncdu.json"), "ncdu's export");
 }
 
 struct BadFile {
