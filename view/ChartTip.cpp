@@ -12,6 +12,14 @@
 namespace view {
 namespace {
 
+// For a folder that could not be read: a last line saying so and why, since its figure leaves
+// out what it holds.
+std::string ReadNote(const ObjEnt& entry) {
+  if (!entry.IsUnreadable() || entry.IsFile()) return {};
+  return "\nCould not be read: " + static_cast<const DirEnt&>(entry).UnreadableReason() +
+         " (its size counts only what could be)";
+}
+
 // The tree keeps sizes as doubles holding whole byte counts.
 std::uint64_t Bytes(double size) {
   if (!(size > 0.0)) return 0;
@@ -58,8 +66,10 @@ void AddItems(std::vector<ChartItem>& items, const DirEnt& folder, int left, int
   while (const auto band = walk.Next()) {
     const ObjEnt& entry = *band->entry;
     const std::string bytes = GroupedDigits(Bytes(entry.GetSize())) + " bytes";
-    items.push_back({LabelName(entry) + ", " + bytes + ", " + ShareOf(entry, folder),
-                     VisibleName(entry.GetName()) + "\n" + bytes + "\n" + ShareOf(entry, folder),
+    items.push_back({LabelName(entry) + ", " + bytes + ", " + ShareOf(entry, folder) +
+                         (entry.IsUnreadable() ? ", could not be read" : ""),
+                     VisibleName(entry.GetName()) + "\n" + bytes + "\n" + ShareOf(entry, folder) +
+                         ReadNote(entry),
                      left, band->top, width, band->height});
     if (const DirEnt* sub = AsFolder(band->entry); sub && band->share > kLabelMin)
       AddItems(items, *sub, left + width, band->top, width, band->height, depth - 1);
@@ -90,12 +100,12 @@ std::string ChartTip(const DirEnt* current, int areaWidth, int areaHeight, int x
   if (current == nullptr || x < 0 || y < 0 || x >= areaWidth || y >= areaHeight) return {};
   if (x < kUpBarWidth)
     return VisibleName(current->GetName()) +
-           "\nTotal: " + GroupedDigits(Bytes(current->GetSize())) + " bytes";
+           "\nTotal: " + GroupedDigits(Bytes(current->GetSize())) + " bytes" + ReadNote(*current);
   const auto hit =
       BandUnder(kUpBarWidth, 0, ColumnWidth(areaWidth), areaHeight, *current, kChartDepth, x, y);
   if (!hit) return {};
   return VisibleName(hit->entry->GetName()) + "\n" + GroupedDigits(Bytes(hit->entry->GetSize())) +
-         " bytes\n" + ShareOf(*hit->entry, *hit->folder);
+         " bytes\n" + ShareOf(*hit->entry, *hit->folder) + ReadNote(*hit->entry);
 }
 
 }  // namespace view

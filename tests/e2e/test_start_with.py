@@ -82,6 +82,30 @@ def test_a_missing_path_says_so_and_the_program_runs_idle(new_desktop, exe):
                    "the idle prompt")
 
 
+def test_folders_a_user_cannot_read_are_said_in_the_caption(new_desktop, exe):
+    """As a user without root's rights: a folder with mode 000 and one without execute
+    permission are kept in the tree and counted in the caption, not left out in silence."""
+    with new_desktop() as d:
+        for path in (d.tmp, d.home):
+            os.chmod(path, 0o777)
+        work = tempfile.mkdtemp(dir=d.tmp)
+        os.chmod(work, 0o755)
+        folder = make_fixture(work)
+        for name, mode in (("closed", 0o000), ("noexec", 0o644)):
+            os.makedirs(os.path.join(folder, name, "inner"))
+            with open(os.path.join(folder, name, "data"), "wb") as f:
+                f.truncate(900 * 1024)
+            os.chmod(os.path.join(folder, name), mode)
+        user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
+        app = d.start(user + [exe, folder], cwd=work)
+        win = MainWindow(d, d.wait_window("^Ombrelith"))
+        win.wait_title(f"Ombrelith ... {folder}/ (2 folders could not be read)")
+        d.request_close(win.w)
+        wait_until(lambda: app.poll() is not None, 20, "the program to end")
+        for name in ("closed", "noexec"):
+            os.chmod(os.path.join(folder, name), 0o755)
+
+
 def test_scan_files_through_the_file_menu(new_desktop, exe):
     with new_desktop() as d:
         work = tempfile.mkdtemp(dir=d.tmp)
@@ -125,4 +149,5 @@ if __name__ == "__main__":
     run_tests([test_help_and_version_need_no_display,
                test_folder_and_scan_file_on_the_command_line,
                test_a_missing_path_says_so_and_the_program_runs_idle,
+               test_folders_a_user_cannot_read_are_said_in_the_caption,
                test_scan_files_through_the_file_menu], sys.argv)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/view/ViewFixtures.h"
+#include "tree/TreeBuilder.h"
 #include "view/ChartTip.h"
 #include "view/KeyPoint.h"
 
@@ -151,6 +152,35 @@ TEST(ChartTip, UpBarTellsTheTotalOfAFolderWithoutBands) {
   EXPECT_EQ(view::ChartTip(root.get(), 538, 500, 100, 100), "");
   EXPECT_EQ(view::ChartTip(root.get(), 538, 500, 5, 100),
             kSep + "many" + kSep + "\nTotal: 3,000,000 bytes");
+}
+
+// A folder that could not be read says so, and why, in its tooltip and its accessible name.
+TEST(ChartTip, AnUnreadableFolderSaysWhy) {
+  TreeBuilder builder(kSep + "r" + kSep);
+  builder.OpenFolder("locked");
+  const std::string why = "Permission denied";
+  builder.MarkUnreadable(&why);
+  builder.CloseFolder(false);
+  builder.AddFile("f", 100);
+  auto root = builder.Finish();
+  // "locked" holds nothing: only "f" has a band; the up bar of "locked" itself tells.
+  const auto* locked = static_cast<const DirEnt*>(root->GetEntry(0));
+  EXPECT_EQ(view::ChartTip(locked, 538, 500, 5, 100),
+            kSep + "r" + kSep + "locked" + kSep +
+                "\nTotal: 0 bytes\nCould not be read: Permission denied (its size counts only "
+                "what could be)");
+  TreeBuilder half(kSep + "h" + kSep);
+  half.OpenFolder("part");
+  half.AddFile("g", 300);
+  half.MarkUnreadable(&why);
+  half.CloseFolder(true);
+  half.AddFile("f", 100);
+  auto tree = half.Finish();
+  const auto items = view::ChartItems(tree.get(), 538, 500);
+  ASSERT_FALSE(items.empty());
+  EXPECT_NE(items[0].name.find("could not be read"), std::string::npos) << items[0].name;
+  EXPECT_NE(items[0].tip.find("Could not be read: Permission denied"), std::string::npos);
+  EXPECT_EQ(items.back().name.find("could not be read"), std::string::npos);
 }
 
 }  // namespace
