@@ -43,13 +43,15 @@ def test_folder_and_scan_file_on_the_command_line(new_desktop, exe):
         app = d.start([exe, "F"], cwd=work)
         win = MainWindow(d, d.wait_window("^Ombrelith"))
         win.wait_title("Ombrelith ... " + folder + "/")
+        win = MainWindow(d, win.w)  # placed by now: under a window manager, framed
         d.wait_shot("folder-argument", lambda shot: check_chart(shot, win, folder, "argument"))
         d.request_close(win.w)
         wait_until(lambda: app.poll() is not None, 20, "the program to end")
         # Remembered as the last folder, as a choice in the dialog is.
-        settings = open(os.path.join(d.home, ".config", "Halvardyn", "Ombrelith.reg"),
-                        encoding="utf-8", errors="replace").read()
+        stored = os.path.join(d.home, ".config", "Halvardyn", "Ombrelith.reg")
+        settings = open(stored, encoding="utf-8", errors="replace").read()
         check(f'"Path"="{folder}/"' in settings, f"the folder was not stored: {settings}")
+        os.remove(stored)  # the next start is a first start again, placed as the first was
 
         # The same tree as a scan file, written by the scan tool.
         scan = os.path.join(work, "saved scan.json")
@@ -57,6 +59,7 @@ def test_folder_and_scan_file_on_the_command_line(new_desktop, exe):
         app = d.start([exe, scan], cwd=work)
         win = MainWindow(d, d.wait_window("^Ombrelith"))
         win.wait_title(f"Ombrelith ... {folder}/ (scan file {scan})")
+        win = MainWindow(d, win.w)
         d.wait_shot("scan-file-argument", lambda shot: check_chart(shot, win, folder, "file"))
         d.request_close(win.w)
         wait_until(lambda: app.poll() is not None, 20, "the program to end")
@@ -123,6 +126,7 @@ def test_scan_files_through_the_file_menu(new_desktop, exe):
         d.xdotool("type", "--delay", "20", scan)
         d.key(dialog, "Return")
         win.wait_title(f"Ombrelith ... {folder}/ (scan file {scan})")
+        win = MainWindow(d, win.w)
         d.wait_shot("menu-scan-file", lambda shot: check_chart(shot, win, folder, "menu file"))
 
         # File > Save Scan As...: written, and read back by the scan tool as the live scan.

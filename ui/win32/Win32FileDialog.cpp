@@ -9,6 +9,13 @@ namespace win32 {
 
 namespace {
 
+// The dialogs' class identifiers, spelled here: the import library that holds them also holds
+// identifiers the accessibility library defines, and both cannot be linked.
+constexpr CLSID kFileOpenDialog = {
+    0xdc1c5a9c, 0xe88a, 0x4dde, {0xa5, 0xa1, 0x60, 0xf8, 0x2a, 0x20, 0xae, 0xf7}};
+constexpr CLSID kFileSaveDialog = {
+    0xc0b4e2f3, 0xba21, 0x4773, {0x8d, 0xba, 0x33, 0x5e, 0xc9, 0x46, 0xeb, 0x8b}};
+
 // Releases a COM interface when it goes.
 template <class T>
 class ComPtr {
@@ -29,9 +36,10 @@ std::string ChooseFileWithDialog(bool save, const std::string& title,
   const HRESULT started = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   ComPtr<IFileDialog> dialog;
   std::string chosen;
-  if (SUCCEEDED(::CoCreateInstance(
-          save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-          save ? IID_IFileSaveDialog : IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog)))) {
+  if (SUCCEEDED(::CoCreateInstance(save ? kFileSaveDialog : kFileOpenDialog, nullptr,
+                                   CLSCTX_INPROC_SERVER,
+                                   save ? __uuidof(IFileSaveDialog) : __uuidof(IFileOpenDialog),
+                                   reinterpret_cast<void**>(&dialog)))) {
     const COMDLG_FILTERSPEC filters[] = {{L"Scan files", L"*.json;*.json.gz;*.json.zst;*.gz;*.zst"},
                                          {L"All files", L"*.*"}};
     dialog->SetFileTypes(2, filters);
