@@ -1,0 +1,191 @@
+// The MFT reader against real NTFS volumes: images made here by mkntfs in three geometries,
+// mounted through ntfs-3g and filled by populate.py (hard links across folders, a file whose
+// twelve long names need an $ATTRIBUTE_LIST, sparse, compressed and fragmented files, a named
+// stream, a junction, a folder of 50,000 files in the largest image). The tree read from the
+// unmounted image must be the live scan of the mount: every file and folder with its size, in
+// the order the folders list, each hard-linked file counted at its first name only.
+// ntfsinfo (ntfs-3g's own reader) confirms the geometry and that the fixture holds what it claims.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "NtfsTestSupport.h"
+#include "tests/tree/RemoveTree.h"
+#include "tree/MftScan.h"
+#include "tree/ScanSession.h"
+
+namespace {
+
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
+    pclose(out);
+  }
+  return text;
+}
+
+// An image file read with pread; the descriptor is closed with it.
+class ImageFile : public platform::ntfs::BlockSource {
+ public:
+  explicit ImageFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ImageFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  void ReadAt(std::uint64_t offset, unsigned char* out, std::size_t size) override {
+    if (offset % 512 || size % 512 || reinterpret_cast<std::uintptr_t>(out) % 512)
+      throw std::logic_error("a read that is not whole aligned sectors");
+    while (size > 0) {
+      const ssize_t n = pread(fd_, out, size, static_cast<off_t>(offset));
+      if (n <= 0) throw platform::Exception("cannot read the image");
+      out += n;
+      offset += static_cast<std::uint64_t>(n);
+      size -= static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// ntfs-3g serving `image` at `mount` in the foreground, so that its end (the volume written
+// back and closed) can be waited for after unmounting.
+class Mount {
+ public:
+  Mount(const std::string& image, const std::string& mount) : mount_(mount) {
+    struct stat before;
+    if (stat(mount.c_str(), &before) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("ntfs-3g", "ntfs-3g", "-o", "no_detach,streams_interface=xattr", image.c_str(),
+             mount.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Mounted once the folder's device changes; a failed mount ends the process instead.
+    for (;;) {
+      struct stat now;
+      if (stat(mount.c_str(), &now) == 0 && now.st_dev != before.st_dev) {
+        mounted_ = true;
+        return;
+      }
+      int status;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      usleep(20000);
+    }
+  }
+  ~Mount() { Unmount(); }
+  bool mounted() const { return mounted_; }
+  void Unmount() {
+    if (mounted_) std::system(("umount " + mount_).c_str());
+    mounted_ = false;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  std::string mount_;
+  pid_t pid_ = -1;
+  bool mounted_ = false;
+};
+
+struct Image {
+  const char* name;
+  const char* mkntfsOptions;
+  const char* size;
+  const char* populate;  // populate.py's mode
+  std::uint32_t recordSize, clusterSize;
+};
+
+class NtfsImageTest : public ::testing::TestWithParam<Image> {
+ protected:
+  void SetUp() override {
+    if (!Have("mkntfs") || !Have("ntfs-3g") || !Have("ntfsinfo") || access("/dev/fuse", R_OK | W_OK) != 0)
+      GTEST_SKIP() << "ntfs-3g or FUSE is missing (scripts/install-deps test installs ntfs-3g; "
+                      "FUSE needs /dev/fuse): the real-volume tests cannot run";
+    ASSERT_EQ(geteuid(), 0u) << "mounting through ntfs-3g needs root";
+    char templ[] = "/tmp/ombrelith-ntfs-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    base_ = std::string(templ) + "/";
+    image_ = base_ + "volume.img";
+    mount_ = base_ + "mnt";
+    ASSERT_EQ(mkdir(mount_.c_str(), 0755), 0);
+  }
+  void TearDown() override {
+    if (!base_.empty()) {
+      std::system(("umount " + mount_ + " 2>/dev/null").c_str());
+      RemoveTree(base_);
+    }
+  }
+  std::string base_, image_, mount_;
+};
+
+TEST_P(NtfsImageTest, TheTableGivesTheLiveScansTree) {
+  const Image& param = GetParam();
+  ASSERT_EQ(std::system(("truncate -s " + std::string(param.size) + " " + image_ + " && mkntfs -F -f -q " +
+                         param.mkntfsOptions + " " + image_ + " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  std::string live;
+  {
+    Mount mount(image_, mount_);
+    ASSERT_TRUE(mount.mounted());
+    ASSERT_EQ(std::system(("python3 " OMBRELITH_NTFS_POPULATE " " + mount_ + " " + param.populate).c_str()),
+              0);
+    std::unique_ptr<DirEnt> scanned = ScanSession().Run(mount_ + "/");
+    ASSERT_TRUE(scanned);
+    live = DumpRelative(*scanned);
+    mount.Unmount();
+  }
+  // ntfs-3g shows the junction as a symbolic link of its translated target's length; the
+  // system's listing gives a reparse point folder the size of its (absent) data: 0.
+  const std::size_t junction = live.find("\njunction ");
+  ASSERT_NE(junction, std::string::npos) << live;
+  live.replace(junction, live.find('\n', junction + 1) - junction, "\njunction 0");
+  ASSERT_NE(live.find("many/one/base 4321\n"), std::string::npos) << "the fixture is not as made";
+
+  ImageFile file(image_);
+  ASSERT_TRUE(file.ok());
+  const platform::ntfs::MftFiles files(file);
+  EXPECT_EQ(files.SkippedRecords(), 0u) << files.FirstSkipReason();
+  EXPECT_EQ(files.geometry().bytesPerRecord, param.recordSize);
+  EXPECT_EQ(files.geometry().bytesPerCluster, param.clusterSize);
+  const std::unique_ptr<DirEnt> read = BuildFromMft(files, mount_ + "/");
+  EXPECT_EQ(DumpRelative(*read), live);
+
+  // ntfs-3g's own reader agrees on the geometry, and the fixture holds the structures it is
+  // meant to: the twelve-name file spread over extension records by an attribute list.
+  const std::string info = Output("ntfsinfo -m " + image_ + " 2>/dev/null");
+  EXPECT_NE(info.find("MFT Record Size: " + std::to_string(param.recordSize) + "\n"), std::string::npos)
+      << info;
+  EXPECT_NE(info.find("Cluster Size: " + std::to_string(param.clusterSize) + "\n"), std::string::npos)
+      << info;
+  const std::string many = Output("ntfsinfo -F /many/one/base " + image_ + " 2>/dev/null");
+  EXPECT_NE(many.find("$ATTRIBUTE_LIST"), std::string::npos) << many;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, NtfsImageTest,
+    ::testing::Values(Image{"Default", "", "256M", "full", 1024, 4096},
+                      Image{"FourKiBRecords", "-s 4096", "64M", "small", 4096, 4096},
+                      Image{"SmallClusters", "-c 512", "64M", "small", 1024, 512}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
