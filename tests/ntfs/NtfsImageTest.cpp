@@ -2,8 +2,9 @@
 // mounted through ntfs-3g and filled by populate.py (hard links across folders, a file whose
 // twelve long names need an $ATTRIBUTE_LIST, sparse, compressed and fragmented files, a named
 // stream, a junction, a folder of 50,000 files in the largest image). The tree read from the
-// unmounted image must be the live scan of the mount: every file and folder with its size, in
-// the order the folders list, each hard-linked file counted at its first name only.
+// unmounted image must be the mount's tree as find walks it: every file and folder with its size, in
+// the order the folders list, each hard-linked file counted at its first name only, as find
+// lists the mount.
 // ntfsinfo (ntfs-3g's own reader) confirms the geometry and that the fixture holds what it claims.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,12 +14,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "NtfsTestSupport.h"
 #include "tests/tree/RemoveTree.h"
 #include "tree/MftScan.h"
-#include "tree/ScanSession.h"
 
 namespace {
 
@@ -33,6 +36,46 @@ std::string Output(const std::string& command) {
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
     pclose(out);
   }
+  return text;
+}
+
+// The tree below `mount` as find walks it (the folders' listing order, the same order a scan
+// walks), counted as a scan counts: a file with several links at its first path only, a link or
+// reparse point at its own size. In DumpRelative's form.
+std::string FindTree(const std::string& mount) {
+  const std::string out =
+      Output("find " + mount + " -mindepth 1 2>/dev/null -printf '%P\\0%y\\0%s\\0%i\\0%n\\0'");
+  struct Line {
+    std::string path;
+    bool folder;
+    std::uint64_t size;
+  };
+  std::vector<Line> lines;
+  std::map<std::string, std::uint64_t> folders;
+  std::set<std::string> inodes;
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t end = out.find('\0', at);
+    fields.push_back(out.substr(at, end - at));
+    at = end + 1;
+    if (fields.size() < 5) continue;
+    Line line{fields[0], fields[1] == "d", std::stoull(fields[2])};
+    if (line.folder) {
+      line.path += "/";
+      line.size = 0;
+      folders[line.path] = 0;
+    } else {
+      if (std::stoull(fields[4]) > 1 && !inodes.insert(fields[3]).second) line.size = 0;
+      for (std::size_t slash = line.path.find('/'); slash != std::string::npos;
+           slash = line.path.find('/', slash + 1))
+        folders[line.path.substr(0, slash + 1)] += line.size;
+    }
+    lines.push_back(line);
+    fields.clear();
+  }
+  std::string text;
+  for (const Line& line : lines)
+    text += line.path + " " + std::to_string(line.folder ? folders[line.path] : line.size) + "\n";
   return text;
 }
 
@@ -137,29 +180,27 @@ class NtfsImageTest : public ::testing::TestWithParam<Image> {
   std::string base_, image_, mount_;
 };
 
-TEST_P(NtfsImageTest, TheTableGivesTheLiveScansTree) {
+TEST_P(NtfsImageTest, TheTableGivesTheTreeFindWalks) {
   const Image& param = GetParam();
   ASSERT_EQ(std::system(("truncate -s " + std::string(param.size) + " " + image_ + " && mkntfs -F -f -q " +
                          param.mkntfsOptions + " " + image_ + " >/dev/null 2>&1")
                             .c_str()),
             0);
-  std::string live;
+  std::string expected;
   {
     Mount mount(image_, mount_);
     ASSERT_TRUE(mount.mounted());
     ASSERT_EQ(std::system(("python3 " OMBRELITH_NTFS_POPULATE " " + mount_ + " " + param.populate).c_str()),
               0);
-    std::unique_ptr<DirEnt> scanned = ScanSession().Run(mount_ + "/");
-    ASSERT_TRUE(scanned);
-    live = DumpRelative(*scanned);
+    expected = FindTree(mount_);
     mount.Unmount();
   }
-  // ntfs-3g shows the junction as a symbolic link of its translated target's length; the
-  // system's listing gives a reparse point folder the size of its (absent) data: 0.
-  const std::size_t junction = live.find("\njunction ");
-  ASSERT_NE(junction, std::string::npos) << live;
-  live.replace(junction, live.find('\n', junction + 1) - junction, "\njunction 0");
-  ASSERT_NE(live.find("many/one/base 4321\n"), std::string::npos) << "the fixture is not as made";
+  ASSERT_NE(expected.find("many/one/base 4321\n"), std::string::npos) << "the fixture is not as made";
+  ASSERT_NE(expected.find("links/ 10000\n"), std::string::npos) << expected;
+  // ntfs-3g cannot show a junction to another drive (stat fails), so find leaves it out; the
+  // system lists it as a reparse-point folder of size 0, between "frag" and "links".
+  ASSERT_EQ(expected.find("junction"), std::string::npos);
+  expected.insert(expected.find("links/ "), "junction 0\n");
 
   ImageFile file(image_);
   ASSERT_TRUE(file.ok());
@@ -168,7 +209,7 @@ TEST_P(NtfsImageTest, TheTableGivesTheLiveScansTree) {
   EXPECT_EQ(files.geometry().bytesPerRecord, param.recordSize);
   EXPECT_EQ(files.geometry().bytesPerCluster, param.clusterSize);
   const std::unique_ptr<DirEnt> read = BuildFromMft(files, mount_ + "/");
-  EXPECT_EQ(DumpRelative(*read), live);
+  EXPECT_EQ(DumpRelative(*read), expected);
 
   // ntfs-3g's own reader agrees on the geometry, and the fixture holds the structures it is
   // meant to: the twelve-name file spread over extension records by an attribute list.
@@ -179,6 +220,8 @@ TEST_P(NtfsImageTest, TheTableGivesTheLiveScansTree) {
       << info;
   const std::string many = Output("ntfsinfo -F /many/one/base " + image_ + " 2>/dev/null");
   EXPECT_NE(many.find("$ATTRIBUTE_LIST"), std::string::npos) << many;
+  const std::string junction = Output("ntfsinfo -F /junction " + image_ + " 2>/dev/null");
+  EXPECT_NE(junction.find("$REPARSE_POINT"), std::string::npos) << junction;
 }
 
 INSTANTIATE_TEST_SUITE_P(
