@@ -20,7 +20,8 @@ class AlignedBuffer {
  public:
   explicit AlignedBuffer(std::size_t size)
       : raw_(new unsigned char[size + kAlignment]),
-        data_(raw_.get() + (kAlignment - reinterpret_cast<std::uintptr_t>(raw_.get()) % kAlignment)) {}
+        data_(raw_.get() +
+              (kAlignment - reinterpret_cast<std::uintptr_t>(raw_.get()) % kAlignment)) {}
   unsigned char* data() const { return data_; }
 
  private:
@@ -32,7 +33,9 @@ class AlignedBuffer {
   throw Exception("cannot read the NTFS Master File Table: " + why);
 }
 
-std::uint64_t RoundUp(std::uint64_t n, std::uint64_t unit) { return (n + unit - 1) / unit * unit; }
+std::uint64_t RoundUp(std::uint64_t n, std::uint64_t unit) {
+  return (n + unit - 1) / unit * unit;
+}
 
 void AppendUtf8(std::string& out, const char16_t* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
@@ -170,8 +173,8 @@ void MftFiles::FindTable(BlockSource& source) {
   for (const Run& run : tableRuns_) clusters += run.length;
   if (clusters != nextVcn || clusters * cluster < tableBytes_)
     Fail("the table's runs do not cover its size");
-  if (tableBytes_ < geometry_.bytesPerRecord * kFirstUserRecord)
-    Fail("the table is too small");
+  if (tableBytes_ < geometry_.bytesPerRecord * kFirstUserRecord) Fail("the table is too small");
+  if (tableBytes_ / cluster > geometry_.totalClusters) Fail("the table is larger than the volume");
 }
 
 void MftFiles::Skip(std::uint64_t number, const std::string& why) {
@@ -180,17 +183,20 @@ void MftFiles::Skip(std::uint64_t number, const std::string& why) {
 
 void MftFiles::ReadTable(BlockSource& source) {
   const std::uint64_t recordSize = geometry_.bytesPerRecord;
+  // The per-record table grows with the records read, not with the size the table claims.
   const std::uint64_t count = tableBytes_ / recordSize;
-  records_.assign(count, RecordInfo());
+  records_.clear();
   const std::size_t chunk =
       std::max({kChunkBytes, std::size_t{geometry_.bytesPerCluster}, std::size_t{recordSize}});
   AlignedBuffer buffer(chunk);
   ParsedRecord parsed;
   std::string why;
   for (std::uint64_t offset = 0; offset < count * recordSize; offset += chunk) {
-    const std::uint64_t bytes =
-        std::min<std::uint64_t>(chunk, RoundUp(count * recordSize - offset, geometry_.bytesPerCluster));
+    const std::uint64_t bytes = std::min<std::uint64_t>(
+        chunk, RoundUp(count * recordSize - offset, geometry_.bytesPerCluster));
     ReadTableBytes(source, offset, bytes, buffer.data());
+    records_.resize(
+        std::max<std::uint64_t>(records_.size(), std::min(count, (offset + bytes) / recordSize)));
     for (std::uint64_t at = 0; at + recordSize <= bytes; at += recordSize) {
       const std::uint64_t number = (offset + at) / recordSize;
       if (number >= count) break;
@@ -213,7 +219,8 @@ void MftFiles::ReadTable(BlockSource& source) {
 void MftFiles::Keep(std::uint64_t number, const ParsedRecord& record) {
   const bool extension = record.base.record != 0;
   const std::uint64_t owner = extension ? record.base.record : number;
-  if (owner >= records_.size()) return;  // names a base record outside the table
+  if (owner >= tableBytes_ / geometry_.bytesPerRecord) return;  // a base outside the table
+  if (owner >= records_.size()) records_.resize(owner + 1);     // a base further on
   RecordInfo& info = records_[owner];
   if (!extension) {
     info.inUse = true;
@@ -271,11 +278,12 @@ void MftFiles::Index() {
     return parent.inUse && parent.directory && parent.sequence == link.parentSequence &&
            child.inUse && child.sequence == link.childSequence;
   };
-  links_.erase(std::remove_if(links_.begin(), links_.end(),
-                              [&](const Link& link) { return !listed(link); }),
-               links_.end());
+  links_.erase(
+      std::remove_if(links_.begin(), links_.end(), [&](const Link& link) { return !listed(link); }),
+      links_.end());
   for (const Link& link : links_) ++records_[link.child].names;
-  std::sort(links_.begin(), links_.end(), [this](const Link& a, const Link& b) { return Less(a, b); });
+  std::sort(links_.begin(), links_.end(),
+            [this](const Link& a, const Link& b) { return Less(a, b); });
 }
 
 std::pair<std::size_t, std::size_t> MftFiles::Children(std::uint64_t record) const {

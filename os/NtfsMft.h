@@ -44,9 +44,9 @@ class MftFiles {
 
   struct Child {
     std::uint64_t record = 0;
-    bool folder = false;  // a directory that is no reparse point: walked into
+    bool folder = false;     // a directory that is no reparse point: walked into
     std::uint64_t size = 0;  // the unnamed data stream's length; 0 for a folder
-    bool linked = false;  // the file has more than one listed name
+    bool linked = false;     // the file has more than one listed name
   };
   // The entries of the folder `record`, as indices [first, last) for ChildAt, in the order the
   // system lists the folder: DOS names and the file system's own files left out.

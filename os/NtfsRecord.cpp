@@ -17,7 +17,9 @@ std::uint64_t U64(const unsigned char* p) {
   return static_cast<std::uint64_t>(U32(p)) | static_cast<std::uint64_t>(U32(p + 4)) << 32;
 }
 
-bool PowerOfTwo(std::uint64_t n) { return n != 0 && (n & (n - 1)) == 0; }
+bool PowerOfTwo(std::uint64_t n) {
+  return n != 0 && (n & (n - 1)) == 0;
+}
 
 constexpr std::uint32_t kFixupStride = 512;
 constexpr std::uint32_t kReparseAttribute = 0x400;  // in $STANDARD_INFORMATION's attributes
@@ -41,9 +43,12 @@ std::optional<Geometry> ParseBootSector(const unsigned char* s, std::size_t size
   }
   Geometry g;
   g.bytesPerSector = U16(s + 0x0B);
+  // Sectors per cluster: the count itself up to 128, above that a negative power of two.
   const unsigned perCluster = s[0x0D];
-  const std::uint64_t sectorsPerCluster =
-      perCluster <= 0x80 ? perCluster : std::uint64_t{1} << (256 - perCluster);
+  const std::uint64_t sectorsPerCluster = perCluster <= 0x80 ? perCluster
+                                          : 256 - perCluster <= 12
+                                              ? std::uint64_t{1} << (256 - perCluster)
+                                              : 0;
   if (!PowerOfTwo(g.bytesPerSector) || g.bytesPerSector < 256 || g.bytesPerSector > 4096 ||
       !PowerOfTwo(sectorsPerCluster) || sectorsPerCluster > 4096) {
     why = "the boot sector's sector or cluster size is not valid";
@@ -58,10 +63,9 @@ std::optional<Geometry> ParseBootSector(const unsigned char* s, std::size_t size
   g.totalClusters = U64(s + 0x28) / sectorsPerCluster;
   g.mftCluster = U64(s + 0x30);
   const auto perRecord = static_cast<signed char>(s[0x40]);
-  const std::uint64_t record = perRecord > 0 ? perRecord * cluster
-                               : perRecord < 0 && perRecord > -31
-                                   ? std::uint64_t{1} << -perRecord
-                                   : 0;
+  const std::uint64_t record = perRecord > 0                      ? perRecord * cluster
+                               : perRecord < 0 && perRecord > -31 ? std::uint64_t{1} << -perRecord
+                                                                  : 0;
   if (!PowerOfTwo(record) || record < kFixupStride || record > 65536) {
     why = "the record size is not valid";
     return std::nullopt;
@@ -217,16 +221,14 @@ bool ParseRecord(const unsigned char* r, std::size_t size, std::uint64_t number,
       extent->initializedSize = U64(a + 56);
       const std::size_t runsOffset = U16(a + 32);
       if (runsOffset >= length ||
-          !DecodeRuns(a + runsOffset, length - runsOffset, geometry.totalClusters,
-                      extent->runs)) {
+          !DecodeRuns(a + runsOffset, length - runsOffset, geometry.totalClusters, extent->runs)) {
         why = "an attribute's run list is damaged or leaves the volume";
         return false;
       }
     }
     switch (type) {
       case kStandardInformation:
-        if (value && valueLength >= 36 && (U32(value + 32) & kReparseAttribute))
-          out.reparse = true;
+        if (value && valueLength >= 36 && (U32(value + 32) & kReparseAttribute)) out.reparse = true;
         break;
       case kAttributeList:
         if (value) {

@@ -76,9 +76,9 @@ struct ParsedRecord {
   bool reparse = false;
   // The unnamed $DATA's real size, from its resident value or from the extent at VCN 0.
   std::optional<std::uint64_t> dataSize;
-  std::vector<Name> names;  // DOS-only names left out
-  std::optional<NonResident> data;  // the unnamed $DATA's extent held here, when non-resident
-  std::vector<ListEntry> list;      // a resident $ATTRIBUTE_LIST
+  std::vector<Name> names;              // DOS-only names left out
+  std::optional<NonResident> data;      // the unnamed $DATA's extent held here, when non-resident
+  std::vector<ListEntry> list;          // a resident $ATTRIBUTE_LIST
   std::optional<NonResident> listRuns;  // a non-resident one, to be read from these runs
 };
 

@@ -2,8 +2,8 @@
 // mounted through ntfs-3g and filled by populate.py (hard links across folders, a file whose
 // twelve long names need an $ATTRIBUTE_LIST, sparse, compressed and fragmented files, a named
 // stream, a junction, a folder of 50,000 files in the largest image). The tree read from the
-// unmounted image must be the mount's tree as find walks it: every file and folder with its size, in
-// the order the folders list, each hard-linked file counted at its first name only, as find
+// unmounted image must be the mount's tree as find walks it: every file and folder with its size,
+// in the order the folders list, each hard-linked file counted at its first name only, as find
 // lists the mount.
 // ntfsinfo (ntfs-3g's own reader) confirms the geometry and that the fixture holds what it claims.
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "NtfsTestSupport.h"
 #include "tests/tree/RemoveTree.h"
@@ -160,7 +160,8 @@ struct Image {
 class NtfsImageTest : public ::testing::TestWithParam<Image> {
  protected:
   void SetUp() override {
-    if (!Have("mkntfs") || !Have("ntfs-3g") || !Have("ntfsinfo") || access("/dev/fuse", R_OK | W_OK) != 0)
+    if (!Have("mkntfs") || !Have("ntfs-3g") || !Have("ntfsinfo") ||
+        access("/dev/fuse", R_OK | W_OK) != 0)
       GTEST_SKIP() << "ntfs-3g or FUSE is missing (scripts/install-deps test installs ntfs-3g; "
                       "FUSE needs /dev/fuse): the real-volume tests cannot run";
     ASSERT_EQ(geteuid(), 0u) << "mounting through ntfs-3g needs root";
@@ -182,25 +183,30 @@ class NtfsImageTest : public ::testing::TestWithParam<Image> {
 
 TEST_P(NtfsImageTest, TheTableGivesTheTreeFindWalks) {
   const Image& param = GetParam();
-  ASSERT_EQ(std::system(("truncate -s " + std::string(param.size) + " " + image_ + " && mkntfs -F -f -q " +
-                         param.mkntfsOptions + " " + image_ + " >/dev/null 2>&1")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("truncate -s " + std::string(param.size) + " " + image_ +
+                   " && mkntfs -F -f -q " + param.mkntfsOptions + " " + image_ + " >/dev/null 2>&1")
+                      .c_str()),
+      0);
   std::string expected;
   {
     Mount mount(image_, mount_);
     ASSERT_TRUE(mount.mounted());
-    ASSERT_EQ(std::system(("python3 " OMBRELITH_NTFS_POPULATE " " + mount_ + " " + param.populate).c_str()),
+    ASSERT_EQ(std::system(
+                  ("python3 " OMBRELITH_NTFS_POPULATE " " + mount_ + " " + param.populate).c_str()),
               0);
     expected = FindTree(mount_);
     mount.Unmount();
   }
-  ASSERT_NE(expected.find("many/one/base 4321\n"), std::string::npos) << "the fixture is not as made";
+  ASSERT_NE(expected.find("many/one/base 4321\n"), std::string::npos)
+      << "the fixture is not as made";
   ASSERT_NE(expected.find("links/ 10000\n"), std::string::npos) << expected;
-  // ntfs-3g cannot show a junction to another drive (stat fails), so find leaves it out; the
-  // system lists it as a reparse-point folder of size 0, between "frag" and "links".
-  ASSERT_EQ(expected.find("junction"), std::string::npos);
-  expected.insert(expected.find("links/ "), "junction 0\n");
+  // ntfs-3g shows a junction to another drive as a symbolic link of some length, or cannot
+  // stat it at all (find then leaves it out); the system lists it as a reparse-point folder of
+  // size 0, between "frag" and "links".
+  if (const std::size_t at = expected.find("\njunction "); at != std::string::npos)
+    expected.erase(at + 1, expected.find('\n', at + 1) - at);
+  expected.insert(expected.find("\nlinks/ ") + 1, "junction 0\n");
 
   ImageFile file(image_);
   ASSERT_TRUE(file.ok());
@@ -214,9 +220,11 @@ TEST_P(NtfsImageTest, TheTableGivesTheTreeFindWalks) {
   // ntfs-3g's own reader agrees on the geometry, and the fixture holds the structures it is
   // meant to: the twelve-name file spread over extension records by an attribute list.
   const std::string info = Output("ntfsinfo -m " + image_ + " 2>/dev/null");
-  EXPECT_NE(info.find("MFT Record Size: " + std::to_string(param.recordSize) + "\n"), std::string::npos)
+  EXPECT_NE(info.find("MFT Record Size: " + std::to_string(param.recordSize) + "\n"),
+            std::string::npos)
       << info;
-  EXPECT_NE(info.find("Cluster Size: " + std::to_string(param.clusterSize) + "\n"), std::string::npos)
+  EXPECT_NE(info.find("Cluster Size: " + std::to_string(param.clusterSize) + "\n"),
+            std::string::npos)
       << info;
   const std::string many = Output("ntfsinfo -F /many/one/base " + image_ + " 2>/dev/null");
   EXPECT_NE(many.find("$ATTRIBUTE_LIST"), std::string::npos) << many;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ void Put(Bytes& b, std::size_t at, std::uint64_t value, int bytes) {
   if (b.size() < at + bytes) b.resize(at + bytes);
   for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<unsigned char>(value >> (8 * i));
 }
-void Align8(Bytes& b) { b.resize((b.size() + 7) / 8 * 8); }
+void Align8(Bytes& b) {
+  b.resize((b.size() + 7) / 8 * 8);
+}
 void PutName(Bytes& b, std::size_t at, const std::u16string& name) {
   for (std::size_t i = 0; i < name.size(); ++i) Put(b, at + 2 * i, name[i], 2);
 }
@@ -101,7 +104,9 @@ Bytes FileName(std::uint64_t parent, std::uint16_t parentSequence, const std::u1
   return Resident(platform::ntfs::kFileName, v);
 }
 
-Bytes Filled(std::size_t n) { return Bytes(n, 'x'); }
+Bytes Filled(std::size_t n) {
+  return Bytes(n, 'x');
+}
 
 struct RecordSpec {
   std::uint16_t flags = 1;  // in use
@@ -179,12 +184,15 @@ class VolumeBuilder {
     const RunSpec first{kMftCluster, firstClusters};
     const RunSpec second{faults_.secondExtentCluster, allClusters - firstClusters};
     if (!layout_.tableNeedsList) {
-      Record(0, {1, 1, 0, {NonResident(platform::ntfs::kData, 0, allClusters - 1,
-                                       Runs({first, second}), kRecords * r)}});
+      Record(0, {1,
+                 1,
+                 0,
+                 {NonResident(platform::ntfs::kData, 0, allClusters - 1, Runs({first, second}),
+                              kRecords * r)}});
     } else {
       Bytes list;
-      for (auto [vcn, holder] : {std::pair<std::uint64_t, std::uint64_t>{0, 0},
-                                 {firstClusters, 17}}) {
+      for (auto [vcn, holder] :
+           {std::pair<std::uint64_t, std::uint64_t>{0, 0}, {firstClusters, 17}}) {
         Bytes e(32);
         Put(e, 0, platform::ntfs::kData, 4);
         Put(e, 4, 32, 2);
@@ -192,37 +200,58 @@ class VolumeBuilder {
         Put(e, 16, holder | std::uint64_t{1} << 48, 8);
         list.insert(list.end(), e.begin(), e.end());
       }
-      Record(0, {1, 1, 0,
+      Record(0, {1,
+                 1,
+                 0,
                  {Resident(platform::ntfs::kAttributeList, list),
                   NonResident(platform::ntfs::kData, 0, firstClusters - 1, Runs({first}),
                               kRecords * r)}});
-      Record(17, {1, 1, std::uint64_t{1} << 48,
+      Record(17, {1,
+                  1,
+                  std::uint64_t{1} << 48,
                   {NonResident(platform::ntfs::kData, firstClusters, allClusters - 1,
                                Runs({second}), kRecords * r)}});
     }
     Record(5, {3, 5, 0, {FileName(5, 5, u".")}});
     Record(16, {3, 1, 0, {FileName(5, 5, u"docs")}});
-    Record(18, {1, 1, 0, {FileName(16, 1, u"a.txt"), Resident(platform::ntfs::kData, Filled(100))}});
-    Record(19, {1, 1, 0,
-                {FileName(5, 5, u"big.bin"),
-                 NonResident(platform::ntfs::kData, 0, 5859,
-                             Runs({{faults_.bigFileCluster, 4},
-                                   {platform::ntfs::Run::kSparse, 5856}}),
-                             3000000)}});
-    Record(20, {1, 1, 0,
+    Record(18,
+           {1, 1, 0, {FileName(16, 1, u"a.txt"), Resident(platform::ntfs::kData, Filled(100))}});
+    Record(19,
+           {1,
+            1,
+            0,
+            {FileName(5, 5, u"big.bin"),
+             NonResident(platform::ntfs::kData, 0, 5859,
+                         Runs({{faults_.bigFileCluster, 4}, {platform::ntfs::Run::kSparse, 5856}}),
+                         3000000)}});
+    Record(20, {1,
+                1,
+                0,
                 {FileName(5, 5, u"link1"), FileName(16, 1, u"link2"),
                  NonResident(platform::ntfs::kData, 0, 0, Runs({{300, 1}}), 500)}});
-    Record(21, {1, 1, 0,
+    Record(21, {1,
+                1,
+                0,
                 {FileName(5, 5, u"Long File Name.txt"), FileName(5, 5, u"LONGFI~1.TXT", 2),
                  Resident(platform::ntfs::kData, Filled(7))}});
-    Record(22, {0, 1, 0, {FileName(5, 5, u"gone.txt"), Resident(platform::ntfs::kData, Filled(9))}});
-    Record(23, {3, 1, 0, {FileName(5, 5, u"junction"), Resident(platform::ntfs::kReparsePoint, Filled(16))}});
-    Record(24, {1, 1, 0, {FileName(5, 5, u"far.txt"), Resident(platform::ntfs::kData, Filled(42))}});
-    Record(25, {1, 1, 26 | std::uint64_t{1} << 48,
+    Record(22,
+           {0, 1, 0, {FileName(5, 5, u"gone.txt"), Resident(platform::ntfs::kData, Filled(9))}});
+    Record(23,
+           {3,
+            1,
+            0,
+            {FileName(5, 5, u"junction"), Resident(platform::ntfs::kReparsePoint, Filled(16))}});
+    Record(24,
+           {1, 1, 0, {FileName(5, 5, u"far.txt"), Resident(platform::ntfs::kData, Filled(42))}});
+    Record(25, {1,
+                1,
+                26 | std::uint64_t{1} << 48,
                 {FileName(5, 5, u"ext-name"),
                  NonResident(platform::ntfs::kData, 0, 2, Runs({{310, 3}}), 1234)}});
     Record(26, {1, 1, 0, {Resident(platform::ntfs::kStandardInformation, Bytes(48))}});
-    Record(27, {1, 1, 0,
+    Record(27, {1,
+                1,
+                0,
                 {FileName(5, 5, u"streams"), Resident(platform::ntfs::kData, Filled(10)),
                  NonResident(platform::ntfs::kData, 0, 9, Runs({{320, 10}}), 5000, u"extra")}});
     Record(28, {1, 1, 0, {FileName(16, 7, u"stale"), Resident(platform::ntfs::kData, Filled(3))}});
@@ -313,22 +342,37 @@ TEST(NtfsFaultTest, DamageIsSkippedAndMarkedOrRaised) {
   };
   const Case cases[] = {
       {"a file's fixup", {r, true}, {}, flip(recordByte(18, 510)), "docs/a.txt 100\n"},
-      {"a file's second sector's fixup", {r, false}, {}, flip(recordByte(24, 1022)),
+      {"a file's second sector's fixup",
+       {r, false},
+       {},
+       flip(recordByte(24, 1022)),
        "far.txt 42\n"},
-      {"an attribute past the record's end", {r, true}, {}, firstAttributeLength(24),
+      {"an attribute past the record's end",
+       {r, true},
+       {},
+       firstAttributeLength(24),
        "far.txt 42\n"},
-      {"a file's run past the volume", {r, true}, {5000, kSecondExtentCluster}, nullptr,
+      {"a file's run past the volume",
+       {r, true},
+       {5000, kSecondExtentCluster},
+       nullptr,
        "big.bin 3000000\n"},
-      {"a record holding another's number", {r, false}, {},
-       [&](Bytes& v) { Put(v, recordByte(21, 44), 99, 4); }, "Long File Name.txt 7\n"},
+      {"a record holding another's number",
+       {r, false},
+       {},
+       [&](Bytes& v) { Put(v, recordByte(21, 44), 99, 4); },
+       "Long File Name.txt 7\n"},
       {"the table's own fixup", {r, false}, {}, flip(recordByte(0, 510)), nullptr},
       {"the table's extension record's fixup", {r, true}, {}, flip(recordByte(17, 510)), nullptr},
       {"the table's run past the volume", {r, false}, {0, 9000}, nullptr, nullptr},
       {"the table's extension run past the volume", {r, true}, {0, 9000}, nullptr, nullptr},
       {"no NTFS boot sector", {r, false}, {}, flip(3), nullptr},
       {"a cluster size of none", {r, false}, {}, [](Bytes& v) { v[0x0D] = 0; }, nullptr},
-      {"the table's own record truncated", {r, false}, {},
-       [&](Bytes& v) { Put(v, recordByte(0, 24), 2 * r, 4); }, nullptr},
+      {"the table's own record truncated",
+       {r, false},
+       {},
+       [&](Bytes& v) { Put(v, recordByte(0, 24), 2 * r, 4); },
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,6 +401,36 @@ TEST(NtfsFaultTest, DamageIsSkippedAndMarkedOrRaised) {
     };
     EXPECT_EQ(files(dump), files(expected));
   }
+}
+
+// Random bytes written anywhere in the boot sector and the table, thousands of times: each
+// reading gives a tree or the reader's own error, and never reads out of bounds (the sanitizer
+// build runs this too) or asks for more than whole aligned sectors.
+TEST(NtfsFaultTest, RandomDamageGivesATreeOrAnError) {
+  const std::size_t r = 1024;
+  const Bytes clean = VolumeBuilder({r, true}, {}).Build();
+  const std::pair<std::size_t, std::size_t> regions[] = {
+      {0, 512},
+      {VolumeBuilder::RecordOffset(0, r), VolumeBuilder::RecordOffset(kFirstExtentRecords, r) - r},
+      {VolumeBuilder::RecordOffset(kFirstExtentRecords, r),
+       VolumeBuilder::RecordOffset(kRecords - 1, r) + r}};
+  std::mt19937 random(20261213);
+  int trees = 0, errors = 0;
+  for (int i = 0; i < 3000; ++i) {
+    Bytes volume = clean;
+    for (int k = 0; k <= i % 4; ++k) {
+      const auto [from, to] = regions[random() % 3];
+      volume[from + random() % (to - from)] = static_cast<unsigned char>(random());
+    }
+    try {
+      Scan(volume);
+      ++trees;
+    } catch (const platform::Exception&) {
+      ++errors;
+    }
+  }
+  EXPECT_GT(trees, 0);
+  EXPECT_GT(errors, 0);
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ inline std::string DumpRelative(const DirEnt& root) {
     std::string name = step->entry->GetName().substr(rootName.size());
     for (char& c : name)
       if (c == platform::kPathSeparator) c = '/';
-    text += name + " " +
-            std::to_string(static_cast<unsigned long long>(step->entry->GetSize())) + "\n";
+    text +=
+        name + " " + std::to_string(static_cast<unsigned long long>(step->entry->GetSize())) + "\n";
   }
   return text;
 }
