@@ -97,6 +97,8 @@ void MftFiles::ReadTableBytes(BlockSource& source, std::uint64_t offset, std::si
 
 ParsedRecord MftFiles::ReadOneRecord(BlockSource& source, std::uint64_t number) {
   const std::uint64_t cluster = geometry_.bytesPerCluster, size = geometry_.bytesPerRecord;
+  if (number >= geometry_.totalClusters * cluster / size)
+    Fail("record " + std::to_string(number) + " lies past the end of the volume");
   const std::uint64_t start = number * size / cluster * cluster;
   const std::uint64_t end = RoundUp((number + 1) * size, cluster);
   AlignedBuffer buffer(end - start);
@@ -159,8 +161,9 @@ void MftFiles::FindTable(BlockSource& source) {
             [](const auto& a, const auto& b) { return a.lowestVcn < b.lowestVcn; });
   for (const auto& entry : extents) {
     if (entry.lowestVcn != nextVcn) Fail("the table's extents do not follow each other");
-    const std::uint64_t end = (entry.holder.record + 1) * geometry_.bytesPerRecord;
-    if (end > nextVcn * cluster) Fail("an extension record of the table lies outside it");
+    if (nextVcn > geometry_.totalClusters) Fail("the table is larger than the volume");
+    if (entry.holder.record >= nextVcn * cluster / geometry_.bytesPerRecord)
+      Fail("an extension record of the table lies outside the part mapped so far");
     ParsedRecord extension = ReadOneRecord(source, entry.holder.record);
     if (!extension.inUse || extension.base.record != 0 || !extension.data ||
         extension.data->lowestVcn != nextVcn)

@@ -61,6 +61,10 @@ std::optional<Geometry> ParseBootSector(const unsigned char* s, std::size_t size
   }
   g.bytesPerCluster = static_cast<std::uint32_t>(cluster);
   g.totalClusters = U64(s + 0x28) / sectorsPerCluster;
+  if (g.totalClusters > ~std::uint64_t{0} / cluster) {
+    why = "the volume's size does not fit in 64 bits";
+    return std::nullopt;
+  }
   g.mftCluster = U64(s + 0x30);
   const auto perRecord = static_cast<signed char>(s[0x40]);
   const std::uint64_t record = perRecord > 0                      ? perRecord * cluster
