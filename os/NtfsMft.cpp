@@ -61,6 +61,35 @@ void AppendUtf8(std::string& out, const char16_t* text, std::size_t length) {
   }
 }
 
+// UTF-8 to UTF-16; false on bytes that are not UTF-8.
+bool ToUtf16(std::string_view text, std::u16string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80       ? 1
+                               : lead >> 5 == 6  ? 2
+                               : lead >> 4 == 14 ? 3
+                               : lead >> 3 == 30 ? 4
+                                                 : 0;
+    if (length == 0 || text.size() - i < length) return false;
+    std::uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if (next >> 6 != 2) return false;
+      c = c << 6 | (next & 0x3F);
+    }
+    if (c >= 0x110000) return false;
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 MftFiles::MftFiles(BlockSource& source) {
@@ -257,18 +286,23 @@ void MftFiles::ReadUpcase(BlockSource& source) {
     upcase_[c] = static_cast<char16_t>(bytes[2 * c] | bytes[2 * c + 1] << 8);
 }
 
+int MftFiles::CompareFolded(const char16_t* a, std::size_t aLength, const char16_t* b,
+                            std::size_t bLength) const {
+  const std::size_t n = std::min(aLength, bLength);
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t p = upcase_[a[i]], q = upcase_[b[i]];
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return aLength == bLength ? 0 : aLength < bLength ? -1 : 1;
+}
+
 bool MftFiles::Less(const Link& a, const Link& b) const {
   if (a.parent != b.parent) return a.parent < b.parent;
   const char16_t* x = names_.data() + a.nameOffset;
   const char16_t* y = names_.data() + b.nameOffset;
-  const std::size_t n = std::min(a.nameLength, b.nameLength);
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t p = upcase_[x[i]], q = upcase_[y[i]];
-    if (p != q) return p < q;
-  }
-  if (a.nameLength != b.nameLength) return a.nameLength < b.nameLength;
+  if (const int order = CompareFolded(x, a.nameLength, y, b.nameLength)) return order < 0;
   // Names equal but for case (POSIX names): by their code units.
-  return std::lexicographical_compare(x, x + n, y, y + n);
+  return std::lexicographical_compare(x, x + a.nameLength, y, y + b.nameLength);
 }
 
 // Keeps the names that join a listed file to a folder that is in use and is still the folder
@@ -309,6 +343,39 @@ MftFiles::Child MftFiles::ChildAt(std::size_t index, std::string& name) const {
   child.size = child.folder ? 0 : info.size;
   child.linked = info.names > 1;
   return child;
+}
+
+std::optional<std::uint64_t> MftFiles::FindFolder(std::string_view path) const {
+  std::uint64_t folder = kRootRecord;
+  std::u16string part;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    std::size_t end = path.find_first_of("/\\", at);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > at) {
+      if (!ToUtf16(path.substr(at, end - at), part)) return std::nullopt;
+      const auto [first, last] = Children(folder);
+      const auto begin = links_.begin() + static_cast<std::ptrdiff_t>(first);
+      const auto stop = links_.begin() + static_cast<std::ptrdiff_t>(last);
+      auto match = std::partition_point(begin, stop, [&](const Link& l) {
+        return CompareFolded(names_.data() + l.nameOffset, l.nameLength, part.data(), part.size()) <
+               0;
+      });
+      std::optional<std::uint64_t> found;
+      for (; match != stop && CompareFolded(names_.data() + match->nameOffset, match->nameLength,
+                                            part.data(), part.size()) == 0;
+           ++match) {
+        if (!found || names_.compare(match->nameOffset, match->nameLength, part) == 0)
+          found = match->child;
+      }
+      if (!found) return std::nullopt;
+      const RecordInfo& info = records_[*found];
+      if (!info.directory || info.reparse) return std::nullopt;
+      folder = *found;
+    }
+    at = end + 1;
+  }
+  return folder;
 }
 
 }  // namespace platform::ntfs

@@ -15,7 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,10 @@ class MftFiles {
   std::pair<std::size_t, std::size_t> Children(std::uint64_t record) const;
   // The entry at `index`, its name as UTF-8 into `name`.
   Child ChildAt(std::size_t index, std::string& name) const;
+  // The folder at `path` (UTF-8 names separated by '/' or '\\', relative to the root), found
+  // as the system finds it: names compared upper-cased, an exact match preferred where names
+  // differ only in case. nullopt when a part is missing, is no folder, or is a reparse point.
+  std::optional<std::uint64_t> FindFolder(std::string_view path) const;
 
   const Geometry& geometry() const { return geometry_; }
   std::uint64_t RecordCount() const { return records_.size(); }
@@ -89,6 +95,9 @@ class MftFiles {
   std::vector<unsigned char> ReadRuns(BlockSource& source, const std::vector<Run>& runs,
                                       std::uint64_t size);
   bool Less(const Link& a, const Link& b) const;
+  // <0, 0, >0 as `a` sorts before, with or after `b` upper-cased.
+  int CompareFolded(const char16_t* a, std::size_t aLength, const char16_t* b,
+                    std::size_t bLength) const;
 
   Geometry geometry_;
   std::vector<Run> tableRuns_;

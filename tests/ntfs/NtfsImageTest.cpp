@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -216,6 +217,19 @@ TEST_P(NtfsImageTest, TheTableGivesTheTreeFindWalks) {
   EXPECT_EQ(files.geometry().bytesPerCluster, param.clusterSize);
   const std::unique_ptr<DirEnt> read = BuildFromMft(files, mount_ + "/");
   EXPECT_EQ(DumpRelative(*read), expected);
+
+  // A folder below the root, named in another case, gives its part of the tree alone.
+  const std::optional<std::uint64_t> names = files.FindFolder("NAMES");
+  ASSERT_TRUE(names);
+  std::string below;
+  for (std::size_t at = 0; (at = expected.find("\nnames/", at)) != std::string::npos;) {
+    const std::size_t end = expected.find('\n', at + 1);
+    if (expected.compare(at, 8, "\nnames/ ") != 0)
+      below += expected.substr(at + 7, end - at - 7) + "\n";
+    at = end;
+  }
+  ASSERT_FALSE(below.empty());
+  EXPECT_EQ(DumpRelative(*BuildFromMft(files, mount_ + "/names/", *names)), below);
 
   // ntfs-3g's own reader agrees on the geometry, and the fixture holds the structures it is
   // meant to: the twelve-name file spread over extension records by an attribute list.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -431,6 +432,24 @@ TEST(NtfsFaultTest, RandomDamageGivesATreeOrAnError) {
   }
   EXPECT_GT(trees, 0);
   EXPECT_GT(errors, 0);
+}
+
+// A folder below the root is found as the system finds a path (either separator, names in
+// any case) and gives the tree below it alone; files, reparse points and missing names are no
+// folder to scan.
+TEST(NtfsFindFolderTest, FoldersAreFoundByPathAsTheSystemFindsThem) {
+  MemoryVolume source(VolumeBuilder({1024, false}, {}).Build());
+  const platform::ntfs::MftFiles files(source);
+  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+      {"", 5},           {"/", 5},      {"docs", 16},
+      {"\\DOCS\\", 16},  {"dOcS/", 16}, {"docs/a.txt", {}},
+      {"junction", {}},  {"doc", {}},   {"docs/nothing", {}},
+      {"big.bin/x", {}}, {"\xff", {}},
+  };
+  for (const auto& [path, record] : cases) EXPECT_EQ(files.FindFolder(path), record) << path;
+  const auto docs =
+      BuildFromMft(files, std::string("V") + platform::kPathSeparator, *files.FindFolder("Docs"));
+  EXPECT_EQ(DumpRelative(*docs), "a.txt 100\nlink2 500\n");
 }
 
 }  // namespace
