@@ -19,7 +19,9 @@ std::unique_ptr<DirEnt> BuildFromMft(const platform::ntfs::MftFiles& files,
     std::size_t next, last;
   };
   std::vector<Open> open;
-  std::unordered_set<std::uint64_t> entered{folder}, linksSeen;
+  std::vector<bool> entered(files.RecordCount());  // a bit per record of the table
+  std::unordered_set<std::uint64_t> linksSeen;     // only files with several names
+  if (folder < entered.size()) entered[folder] = true;
   const auto [first, last] = files.Children(folder);
   open.push_back({first, last});
   std::string name;
@@ -32,12 +34,17 @@ std::unique_ptr<DirEnt> BuildFromMft(const platform::ntfs::MftFiles& files,
     }
     const platform::ntfs::MftFiles::Child child = files.ChildAt(top.next++, name);
     if (child.folder) {
-      // A folder reached twice (a damaged table) is shown empty the second time, never looped.
+      // A folder reached twice (a damaged table: folders have one name) is shown empty and
+      // unreadable the second time, never looped through.
       builder.OpenFolder(name);
-      if (entered.insert(child.record).second) {
+      if (!entered[child.record]) {
+        entered[child.record] = true;
         const auto [from, to] = files.Children(child.record);
         open.push_back({from, to});
       } else {
+        static const std::string kTwice =
+            "the Master File Table gives this folder a second name: it is damaged";
+        builder.MarkUnreadable(&kTwice);
         builder.CloseFolder(false);
       }
     } else {

@@ -158,6 +158,7 @@ struct Layout {
 struct Faults {
   std::uint64_t bigFileCluster = 200;
   std::uint64_t secondExtentCluster = kSecondExtentCluster;
+  bool folderInItself = false;  // docs also named docs/loop
 };
 
 class VolumeBuilder {
@@ -215,6 +216,8 @@ class VolumeBuilder {
     }
     Record(5, {3, 5, 0, {FileName(5, 5, u".")}});
     Record(16, {3, 1, 0, {FileName(5, 5, u"docs")}});
+    if (faults_.folderInItself)
+      Record(16, {3, 1, 0, {FileName(5, 5, u"docs"), FileName(16, 1, u"loop")}});
     Record(18,
            {1, 1, 0, {FileName(16, 1, u"a.txt"), Resident(platform::ntfs::kData, Filled(100))}});
     Record(19,
@@ -437,6 +440,25 @@ TEST(NtfsFaultTest, RandomDamageGivesATreeOrAnError) {
 // A folder below the root is found as the system finds a path (either separator, names in
 // any case) and gives the tree below it alone; files, reparse points and missing names are no
 // folder to scan.
+// A folder named inside itself (only a damaged table says so) is shown once more, empty and
+// marked unreadable, instead of being walked for ever.
+TEST(NtfsFaultTest, AFolderInsideItselfIsNotWalkedAgain) {
+  Faults faults;
+  faults.folderInItself = true;
+  MemoryVolume source(VolumeBuilder({1024, false}, faults).Build());
+  const platform::ntfs::MftFiles files(source);
+  const auto root = BuildFromMft(files, std::string("V") + platform::kPathSeparator);
+  std::string expected = kExpected;
+  expected.insert(expected.find("ext-name"), "docs/loop/ 0\n");
+  EXPECT_EQ(DumpRelative(*root), expected);
+  const auto* docs = dynamic_cast<const DirEnt*>(root->GetEntry(1));
+  ASSERT_TRUE(docs);
+  const auto* loop = dynamic_cast<const DirEnt*>(docs->GetEntry(2));
+  ASSERT_TRUE(loop);
+  EXPECT_TRUE(loop->IsUnreadable());
+  EXPECT_NE(loop->UnreadableReason().find("second name"), std::string::npos);
+}
+
 TEST(NtfsFindFolderTest, FoldersAreFoundByPathAsTheSystemFindsThem) {
   MemoryVolume source(VolumeBuilder({1024, false}, {}).Build());
   const platform::ntfs::MftFiles files(source);
