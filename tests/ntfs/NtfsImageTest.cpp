@@ -244,6 +244,33 @@ TEST_P(NtfsImageTest, TheTableGivesTheTreeFindWalks) {
   EXPECT_NE(many.find("$ATTRIBUTE_LIST"), std::string::npos) << many;
   const std::string junction = Output("ntfsinfo -F /junction " + image_ + " 2>/dev/null");
   EXPECT_NE(junction.find("$REPARSE_POINT"), std::string::npos) << junction;
+
+  // A record torn by a write (its last sector's fixup broken) on the real volume: the file is
+  // left out and the root says the tree is incomplete. ntfsinfo names the record; a fresh
+  // volume's table starts contiguous, so the record lies at its number's place.
+  const std::string resident = Output("ntfsinfo -F /resident.txt " + image_ + " 2>/dev/null");
+  unsigned long long record = 0;
+  ASSERT_EQ(std::sscanf(resident.c_str() + resident.find("Dumping Inode "), "Dumping Inode %llu",
+                        &record),
+            1)
+      << resident;
+  const platform::ntfs::Geometry& g = files.geometry();
+  const std::uint64_t tail = g.mftCluster * g.bytesPerCluster + (record + 1) * g.bytesPerRecord - 2;
+  const int fd = open(image_.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  unsigned char byte = 0;
+  ASSERT_EQ(pread(fd, &byte, 1, static_cast<off_t>(tail)), 1);
+  byte ^= 0xFF;
+  ASSERT_EQ(pwrite(fd, &byte, 1, static_cast<off_t>(tail)), 1);
+  close(fd);
+  ImageFile torn(image_);
+  const platform::ntfs::MftFiles tornFiles(torn);
+  EXPECT_EQ(tornFiles.SkippedRecords(), 1u);
+  const std::unique_ptr<DirEnt> tornTree = BuildFromMft(tornFiles, mount_ + "/");
+  std::string withoutIt = "unreadable\n" + expected;
+  withoutIt.erase(withoutIt.find("resident.txt 100\n"), 17);
+  EXPECT_EQ(DumpRelative(*tornTree), withoutIt);
+  EXPECT_NE(tornTree->UnreadableReason().find("fixups"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
