@@ -40,7 +40,10 @@ def test_a_dropped_folder_or_scan_file_opens(new_desktop, exe):
         d.wait_shot("dropped-folder", lambda shot: check_chart(shot, win, folder, "dropped"))
 
         scan = os.path.join(work, "dropped scan.json")
-        subprocess.run([SCAN_TOOL, "-o", scan, folder], check=True, capture_output=True)
+        # The scan tool makes the fixture; it leaves its tree to the system at exit, which a
+        # sanitizer build would call a leak.
+        subprocess.run([SCAN_TOOL, "-o", scan, folder], check=True, capture_output=True,
+                       env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         check(drop(d, win, scan) == "accepted", "the scan file's drop was refused")
         win.wait_title(f"Ombrelith ... {folder}/ (scan file {scan})")
         d.wait_shot("dropped-scan-file", lambda shot: check_chart(shot, win, folder, "file"))
