@@ -6,7 +6,9 @@
 // last scan as a scan file; with -f it reads a scan file instead of scanning (ScanFile.h).
 // Built for Linux and, as ombrelith-scan.exe, for Windows.
 #ifdef _WIN32
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <psapi.h>

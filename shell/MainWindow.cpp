@@ -70,6 +70,11 @@ void TDuForm::RegisterHandlers() {
   RegisterHandler("FormCreate", [this](TObject* s) { FormCreate(s); });
   RegisterHandler("OpenButton1Click", [this](TObject* s) { OpenButton1Click(s); });
   RegisterHandler("AboutButtonClick", [this](TObject* s) { AboutButtonClick(s); });
+  RegisterKeyHandler("FormKeyDown", [this](TObject* s, platform::TKey& k,
+                                           platform::TShiftState sh) { FormKeyDown(s, k, sh); });
+  RegisterDropHandler("FormDropFiles", [this](TObject* s, const std::vector<std::string>& p) {
+    FormDropFiles(s, p);
+  });
 }
 
 void TDuForm::FindComponents() {
@@ -176,6 +181,15 @@ void TDuForm::OpenButton1Click(TObject* Sender) {
 
 void TDuForm::AboutButtonClick(TObject* Sender) {
   About1Click(Sender);
+}
+
+void TDuForm::FormKeyDown(TObject*, platform::TKey& Key, platform::TShiftState Shift) {
+  // Backspace and Alt+Left take the chart up one folder, as a press on the up bar does.
+  const bool up = (Key == platform::vkBack && Shift == 0) ||
+                  (Key == platform::vkLeft && Shift == platform::ssAlt);
+  if (!up) return;
+  Key = 0;
+  view::GoUp(*this, {Root.get(), Current, Busy, UpMark});
 }
 
 void TDuForm::ShowFolderCaption(const std::string& folderPath) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
@@ -59,6 +60,8 @@ class TDuForm : public platform::TForm, private view::ChartHost {
   void FormCreate(platform::TObject* Sender);
   void OpenButton1Click(platform::TObject* Sender);
   void AboutButtonClick(platform::TObject* Sender);
+  void FormKeyDown(platform::TObject* Sender, platform::TKey& Key, platform::TShiftState Shift);
+  void FormDropFiles(platform::TObject* Sender, const std::vector<std::string>& Paths);
 
   // The view state. Root owns the tree; Current points into it.
   std::unique_ptr<DirEnt> Root;

@@ -7,6 +7,7 @@
 // window under it, and the Stop button and the close box reach the session through StopScan.
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "dialogs/FolderDialog.h"
 #include "dialogs/ProgressDialog.h"
@@ -58,8 +59,10 @@ class BusyWindow {
     form.OpenButton1->SetEnabled(false);
     form.Scanning = true;
     form.RunningScan = &session;
+    form.SetAcceptDrops(false);
   }
   ~BusyWindow() {
+    form_.SetAcceptDrops(true);
     form_.RunningScan = nullptr;
     form_.Scanning = false;
     form_.File1->SetEnabled(true);
@@ -189,6 +192,22 @@ void OpenTarget(TDuForm& form, const std::string& path) {
     case platform::PathKind::kNothing:
       throw platform::Exception("Cannot open \"" + path + "\": " + why);
   }
+}
+
+void TDuForm::FormDropFiles(platform::TObject*, const std::vector<std::string>& Paths) {
+  // Refused while a scan or a load runs (the window then takes no drops at all).
+  if (Busy) return;
+  // Of several items the first folder is taken; with no folder among them, the first item,
+  // which may be a scan file.
+  std::string target = Paths.front();
+  for (const std::string& path : Paths) {
+    std::string why;
+    if (platform::KindOfPath(path, why) == platform::PathKind::kFolder) {
+      target = path;
+      break;
+    }
+  }
+  OpenTarget(*this, target);
 }
 
 void TDuForm::OpenScan1Click(platform::TObject*) {

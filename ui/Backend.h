@@ -55,6 +55,11 @@ class FormListener {
   virtual void PeerWindowStateChanged(TWindowState state) = 0;
   // Enter was pressed while no button and no list that takes Enter has the focus.
   virtual void PeerEnterKey() = 0;
+  // A key went down that the focused control does not use (Escape, Backspace, F1, Ctrl+O,
+  // Alt+Left, ...); returns true when the form used it, false to let it go its usual way.
+  virtual bool PeerKeyDown(TKey key, TShiftState shift) = 0;
+  // Files or folders were dropped on the window (full paths, in the drag source's order).
+  virtual void PeerDropFiles(const std::vector<std::string>& paths) = 0;
 };
 
 struct FormStyleSettings {
@@ -103,6 +108,8 @@ class FormPeer {
   virtual void Show(bool modal) = 0;
   // Hides the window (and ends its modal state).
   virtual void Hide() = 0;
+  // Takes drops of files and folders (reported through PeerDropFiles), or refuses them.
+  virtual void SetAcceptDrops(bool accept) = 0;
   // The order in which Tab moves the focus between the given controls.
   virtual void SetTabOrder(const std::vector<WidgetPeer*>& order) = 0;
 };
@@ -221,9 +228,9 @@ class ListListener {
   virtual void PeerDoubleClick(int index) = 0;
   // The highlighted line changed (click or arrow keys).
   virtual void PeerHighlight(int index) = 0;
-  // Enter was pressed in the list; returns true when it was handled, false to let the form
-  // press its default button.
-  virtual bool PeerEnter() = 0;
+  // Enter or Backspace was pressed in the list; returns true when it was handled, false to
+  // let the form have the key (Enter then presses its default button).
+  virtual bool PeerKey(TKey key) = 0;
 };
 
 class ListBoxPeer : public WidgetPeer {

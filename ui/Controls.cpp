@@ -326,10 +326,10 @@ void TCustomListBox::PeerHighlight(int index) {
   });
 }
 
-bool TCustomListBox::PeerEnter() {
-  if (!OnEnterKey) return false;
-  GuardedCall([&] { OnEnterKey(this); });
-  return true;
+bool TCustomListBox::PeerKey(TKey key) {
+  if (!OnKeyDown) return false;
+  GuardedCall([&] { OnKeyDown(this, key, 0); });
+  return key == 0;
 }
 
 bool TCustomListBox::BindEvent(const std::string& event, const std::string& handler,
@@ -338,8 +338,6 @@ bool TCustomListBox::BindEvent(const std::string& event, const std::string& hand
     OnDblClick = form.NotifyHandler(handler);
   else if (event == "OnHighlight")
     OnHighlight = form.NotifyHandler(handler);
-  else if (event == "OnEnterKey")
-    OnEnterKey = form.NotifyHandler(handler);
   else
     return false;
   return true;

@@ -21,6 +21,8 @@ class TWinControl;
 
 using TMouseEvent =
     std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+// A key went down; a handler that uses it sets `key` to 0.
+using TKeyEvent = std::function<void(TObject* sender, TKey& key, TShiftState shift)>;
 
 // Anything a form description names.
 class TComponent : public TObject {
@@ -160,6 +162,9 @@ class TButton : public TWinControl, private ClickListener {
   // The default button is pressed by Enter while no other button has the focus.
   bool Default() const { return default_; }
   void SetDefault(bool isDefault);
+  // The cancel button is pressed by Escape.
+  bool Cancel() const { return cancel_; }
+  void SetCancel(bool isCancel) { cancel_ = isCancel; }
   TNotifyEvent OnClick;
   // Presses the button: sets the form's ModalResult (if any), then runs OnClick.
   void Click();
@@ -172,6 +177,7 @@ class TButton : public TWinControl, private ClickListener {
   std::string caption_;
   TModalResult modalResult_ = mrNone;
   bool default_ = false;
+  bool cancel_ = false;
 };
 
 class TPanel : public TWinControl {
@@ -257,14 +263,16 @@ class TCustomListBox : public TWinControl, private ListListener {
   void SetLineHeight(int pixels);
   TNotifyEvent OnDblClick;   // a line was double-clicked (ItemIndex is that line)
   TNotifyEvent OnHighlight;  // the user highlighted another line
-  TNotifyEvent OnEnterKey;   // Enter in the list; unset: Enter presses the default button
+  // Enter or Backspace in the list; a key the handler leaves unused goes to the form (Enter
+  // then presses the default button).
+  TKeyEvent OnKeyDown;
   bool Focusable() const override { return true; }
   bool BindEvent(const std::string& event, const std::string& handler, TCustomForm& form) override;
 
  private:
   void PeerDoubleClick(int index) override;
   void PeerHighlight(int index) override;
-  bool PeerEnter() override;
+  bool PeerKey(TKey key) override;
   std::unique_ptr<ListBoxPeer> peer_;
   std::vector<TListLine> lines_;
   int itemIndex_ = -1;

@@ -174,6 +174,18 @@ std::string ShortenPathForWidth(const std::string& path, int maxWidth,
 TDirectoryListBox::TDirectoryListBox(TCustomForm& form, TWinControl* parent)
     : TCustomListBox(form, parent) {
   OnDblClick = [this](TObject*) { OpenLine(ItemIndex()); };
+  // The keyboard reaches every folder: Enter opens a highlighted line other than the open
+  // folder (Enter on the open one is left to the form's default button), Backspace the parent.
+  OnKeyDown = [this](TObject*, TKey& key, TShiftState) {
+    const int open = PathLineCount() - 1;
+    if (key == vkReturn && ItemIndex() >= 0 && ItemIndex() != open) {
+      key = 0;
+      OpenLine(ItemIndex());
+    } else if (key == vkBack) {
+      key = 0;
+      if (open > 0) OpenLine(open - 1);
+    }
+  };
   try {
     SetDirectory(CurrentFolder());
   } catch (const std::exception&) {

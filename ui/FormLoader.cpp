@@ -36,8 +36,8 @@ const std::map<std::string, TColor>& ColorNames() {
 // Keys that record the design the descriptions were taken from and that the layer does not
 // apply: they are known, not typos.
 const std::set<std::string>& DesignOnlyKeys() {
-  static const std::set<std::string> keys = {"ButtonHeight", "ButtonWidth",    "Cancel",
-                                             "Menu",         "OldCreateOrder", "ParentColor"};
+  static const std::set<std::string> keys = {"ButtonHeight", "ButtonWidth", "Menu",
+                                             "OldCreateOrder", "ParentColor"};
   return keys;
 }
 
@@ -188,6 +188,7 @@ void RegisterBuiltInKinds(std::map<std::string, ComponentFactory>& kinds) {
     button->SetCaption(d.String("Caption", ""));
     button->SetModalResult(d.Int("ModalResult", mrNone));
     button->SetDefault(d.Bool("Default", false));
+    button->SetCancel(d.Bool("Cancel", false));
     return button;
   };
   kinds["TPanel"] = [](TCustomForm& form, TWinControl* parent, const ComponentDesc& d) {
@@ -366,6 +367,7 @@ class FormLoader {
           std::make_unique<TMenuItem>(form_, menu, parent, d.String("Caption", ""), hasChildren);
       item->Name = d.Name();
       item->SetEnabled(d.Bool("Enabled", true));
+      if (d.Has("ShortCut")) item->SetShortCut(ParseShortCut(d.String("ShortCut", "")));
       TMenuItem& ref = static_cast<TMenuItem&>(form_.Adopt(std::move(item), d.Name()));
       BindEvents(d, ref);
       if (hasChildren) LoadItems(entry.at("Items"), menu, &ref);
@@ -398,6 +400,10 @@ class FormLoader {
       form_.OnPaint = form_.NotifyHandler(handler);
     else if (event == "OnClose")
       form_.OnClose = form_.CloseHandler(handler);
+    else if (event == "OnKeyDown")
+      form_.OnKeyDown = form_.KeyHandler(handler);
+    else if (event == "OnDropFiles")
+      form_.SetDropHandler(form_.DropHandler(handler));
     else
       throw Exception(d.Context() + ": no event " + event);
   }

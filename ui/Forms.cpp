@@ -6,6 +6,7 @@
 
 #include "ui/Application.h"
 #include "ui/Bitmap.h"
+#include "ui/Menus.h"
 
 namespace platform {
 
@@ -218,6 +219,60 @@ void TCustomForm::PeerEnterKey() {
   if (button && button->Enabled() && button->Visible()) GuardedCall([&] { button->Click(); });
 }
 
+bool TCustomForm::PeerKeyDown(TKey key, TShiftState shift) {
+  return KeyDown(key, shift);
+}
+
+bool TCustomForm::KeyDown(TKey key, TShiftState shift) {
+  bool used = false;
+  GuardedCall([&] { used = UseKey(key, shift); });
+  return used;
+}
+
+bool TCustomForm::UseKey(TKey key, TShiftState shift) {
+  if (key == vkEscape && shift == 0) {
+    TButton* button = CancelButton();
+    if (button && button->Enabled() && button->Visible()) {
+      button->Click();
+      return true;
+    }
+  }
+  const TShortCut pressed{key, shift};
+  for (auto& c : components_)
+    if (auto* item = dynamic_cast<TMenuItem*>(c.get()); item && item->ShortCut() == pressed) {
+      // A greyed item (the File menu during a scan) takes its key and does nothing.
+      if (item->Usable()) item->Click();
+      return true;
+    }
+  if (!OnKeyDown) return false;
+  OnKeyDown(this, key, shift);
+  return key == 0;
+}
+
+void TCustomForm::PeerDropFiles(const std::vector<std::string>& paths) {
+  DropFiles(paths);
+}
+
+void TCustomForm::DropFiles(const std::vector<std::string>& paths) {
+  if (!onDropFiles_ || paths.empty()) return;
+  GuardedCall([&] { onDropFiles_(this, paths); });
+}
+
+void TCustomForm::SetDropHandler(TDropFilesEvent handler) {
+  onDropFiles_ = std::move(handler);
+  peer_->SetAcceptDrops(static_cast<bool>(onDropFiles_));
+}
+
+void TCustomForm::SetAcceptDrops(bool accept) {
+  peer_->SetAcceptDrops(accept && onDropFiles_);
+}
+
+TButton* TCustomForm::CancelButton() const {
+  for (auto& c : components_)
+    if (auto* button = dynamic_cast<TButton*>(c.get()); button && button->Cancel()) return button;
+  return nullptr;
+}
+
 TButton* TCustomForm::DefaultButton() const {
   for (auto& c : components_)
     if (auto* button = dynamic_cast<TButton*>(c.get()); button && button->Default()) return button;
@@ -269,6 +324,26 @@ void TCustomForm::RegisterCloseHandler(const std::string& name, TCloseEvent hand
 
 void TCustomForm::RegisterMouseHandler(const std::string& name, TMouseEvent handler) {
   mouseHandlers_[name] = std::move(handler);
+}
+
+void TCustomForm::RegisterKeyHandler(const std::string& name, TKeyEvent handler) {
+  keyHandlers_[name] = std::move(handler);
+}
+
+void TCustomForm::RegisterDropHandler(const std::string& name, TDropFilesEvent handler) {
+  dropHandlers_[name] = std::move(handler);
+}
+
+const TKeyEvent& TCustomForm::KeyHandler(const std::string& name) const {
+  auto it = keyHandlers_.find(name);
+  if (it == keyHandlers_.end()) throw Exception("Form " + Name + " has no key handler " + name);
+  return it->second;
+}
+
+const TDropFilesEvent& TCustomForm::DropHandler(const std::string& name) const {
+  auto it = dropHandlers_.find(name);
+  if (it == dropHandlers_.end()) throw Exception("Form " + Name + " has no drop handler " + name);
+  return it->second;
 }
 
 const TNotifyEvent& TCustomForm::NotifyHandler(const std::string& name) const {

@@ -36,6 +36,8 @@ class TMainMenu;
 class ComponentDesc;
 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+// Files or folders were dropped on the form, in the order the drag source gave them.
+using TDropFilesEvent = std::function<void(TObject* sender, const std::vector<std::string>& paths)>;
 
 class TCustomForm : public TComponent, private FormListener {
  public:
@@ -104,6 +106,20 @@ class TCustomForm : public TComponent, private FormListener {
   TNotifyEvent OnDestroy;
   TCloseEvent OnClose;
   TNotifyEvent OnPaint;
+  // A key no control and no menu shortcut used; Escape first presses the cancel button.
+  TKeyEvent OnKeyDown;
+  // Drops are taken once this is set (SetDropHandler).
+  const TDropFilesEvent& OnDropFiles() const { return onDropFiles_; }
+  void SetDropHandler(TDropFilesEvent handler);
+  // Takes drops again, or refuses them for a while (they need OnDropFiles as well).
+  void SetAcceptDrops(bool accept);
+
+  // What a key does on the form: Escape presses the cancel button, a menu item's shortcut
+  // chooses it, any other key goes to OnKeyDown. True when the key was used. The backends
+  // report keys through here; an exception of a handler is shown, as for any event.
+  bool KeyDown(TKey key, TShiftState shift);
+  // What a drop does: OnDropFiles runs with the paths, guarded like KeyDown.
+  void DropFiles(const std::vector<std::string>& paths);
 
   // The component called `name` as T, or nullptr when there is none of that kind.
   template <class T>
@@ -123,6 +139,8 @@ class TCustomForm : public TComponent, private FormListener {
   const TNotifyEvent& NotifyHandler(const std::string& name) const;
   const TCloseEvent& CloseHandler(const std::string& name) const;
   const TMouseEvent& MouseHandler(const std::string& name) const;
+  const TKeyEvent& KeyHandler(const std::string& name) const;
+  const TDropFilesEvent& DropHandler(const std::string& name) const;
 
   FormPeer& Peer() const { return *peer_; }
   // Adds a component made outside the loader; the form owns it from now on.
@@ -135,6 +153,8 @@ class TCustomForm : public TComponent, private FormListener {
   void RegisterHandler(const std::string& name, TNotifyEvent handler);
   void RegisterCloseHandler(const std::string& name, TCloseEvent handler);
   void RegisterMouseHandler(const std::string& name, TMouseEvent handler);
+  void RegisterKeyHandler(const std::string& name, TKeyEvent handler);
+  void RegisterDropHandler(const std::string& name, TDropFilesEvent handler);
   // Step 2: create the components from the embedded description `<formName>.json`, apply
   // the form's settings and bind the events. Raises Exception when a name is unknown.
   void LoadDescription(const std::string& formName);
@@ -155,11 +175,15 @@ class TCustomForm : public TComponent, private FormListener {
   void PeerClientResized(int clientWidth, int clientHeight) override;
   void PeerWindowStateChanged(TWindowState state) override;
   void PeerEnterKey() override;
+  bool PeerKeyDown(TKey key, TShiftState shift) override;
+  void PeerDropFiles(const std::vector<std::string>& paths) override;
 
   void ApplyPlacementBeforeShow();
   void LayoutAligned();
   void ApplyTabOrder();
   TButton* DefaultButton() const;
+  TButton* CancelButton() const;
+  bool UseKey(TKey key, TShiftState shift);
 
   std::unique_ptr<FormPeer> peer_;
   std::string caption_;
@@ -177,6 +201,9 @@ class TCustomForm : public TComponent, private FormListener {
   std::map<std::string, TNotifyEvent> notifyHandlers_;
   std::map<std::string, TCloseEvent> closeHandlers_;
   std::map<std::string, TMouseEvent> mouseHandlers_;
+  std::map<std::string, TKeyEvent> keyHandlers_;
+  std::map<std::string, TDropFilesEvent> dropHandlers_;
+  TDropFilesEvent onDropFiles_;
   // Components in creation order; destroyed newest first.
   std::vector<std::unique_ptr<TObject>> components_;
   std::map<std::string, TObject*> byName_;

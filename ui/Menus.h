@@ -1,5 +1,6 @@
 // The main menu of a form: a bar of drop-down menus, each a list of items. Captions mark the
-// access letter with "&"; the caption "-" makes a separator line. There are no shortcut keys.
+// access letter with "&"; the caption "-" makes a separator line. An item's shortcut key is
+// shown beside its caption and chosen by the form (TCustomForm::KeyDown).
 #pragma once
 
 #include <memory>
@@ -22,6 +23,11 @@ class TMenuItem : public TComponent, private ClickListener {
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   bool IsSeparator() const { return caption_ == "-"; }
+  // The key that chooses the item; Key 0 for none.
+  const TShortCut& ShortCut() const { return shortCut_; }
+  void SetShortCut(const TShortCut& shortCut);
+  // Enabled and visible, and so is every menu above it.
+  bool Usable() const;
   TNotifyEvent OnClick;
   void Click();
   bool BindEvent(const std::string& event, const std::string& handler, TCustomForm& form) override;
@@ -29,11 +35,19 @@ class TMenuItem : public TComponent, private ClickListener {
 
  private:
   void PeerClick() override;
+  void ShowCaption();
   MenuItemPeer* peer_;
+  TMenuItem* parent_;
   std::string caption_;
+  TShortCut shortCut_;
   bool enabled_ = true;
   bool visible_ = true;
 };
+
+// "Ctrl+O", "F1", "Alt+Left", "Backspace" and back: modifiers (Ctrl, Shift, Alt) joined to
+// the key by "+". ParseShortCut raises Exception naming text it cannot read.
+TShortCut ParseShortCut(const std::string& text);
+std::string ShortCutText(const TShortCut& shortCut);
 
 class TMainMenu : public TComponent {
  public:

@@ -11,7 +11,7 @@ namespace platform {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
-// A bit set of the keys and buttons held during a mouse event.
+// A bit set of the keys and buttons held during a mouse or key event.
 using TShiftState = unsigned;
 constexpr TShiftState ssShift = 1u << 0;
 constexpr TShiftState ssAlt = 1u << 1;
@@ -49,6 +49,21 @@ using TModalResult = int;
 constexpr TModalResult mrNone = 0;
 constexpr TModalResult mrOk = 1;
 constexpr TModalResult mrCancel = 2;
+
+// A key, by its virtual-key code: letters and digits are their upper-case ASCII codes.
+using TKey = unsigned;
+constexpr TKey vkBack = 0x08;
+constexpr TKey vkReturn = 0x0D;
+constexpr TKey vkEscape = 0x1B;
+constexpr TKey vkLeft = 0x25;
+constexpr TKey vkF1 = 0x70;
+
+// A key with the modifiers held (ssShift, ssAlt, ssCtrl), as a menu item's shortcut.
+struct TShortCut {
+  TKey Key = 0;
+  TShiftState Shift = 0;
+  bool operator==(const TShortCut&) const = default;
+};
 
 using TCursor = int;
 constexpr TCursor crDefault = 0;

@@ -27,6 +27,17 @@ class BusyStep {
   bool& busy_;
 };
 
+// Shows the shown folder's parent, if it has one.
+void StepUp(ChartHost& host, NavigationFields fields) {
+  const DirEnt* parent = fields.current->GetParent();
+  if (parent == nullptr) return;
+  fields.current = parent;
+  const std::string path = parent->GetName();
+  fields.upMark = UpMarkFor(path);
+  host.SetWindowCaption(ChartCaption(path));
+  host.RefreshWindow();
+}
+
 }  // namespace
 
 std::string ChartCaption(const std::string& folderPath) {
@@ -47,13 +58,7 @@ void PressChart(ChartHost& host, NavigationFields fields, int areaWidth, int are
   BusyStep step(host, fields.busy);
   if (fields.current == nullptr) return;  // never while a tree is shown; a scan sets busy
   if (x < kUpBarWidth) {
-    const DirEnt* parent = fields.current->GetParent();
-    if (parent == nullptr) return;
-    fields.current = parent;
-    const std::string path = parent->GetName();
-    fields.upMark = UpMarkFor(path);
-    host.SetWindowCaption(ChartCaption(path));
-    host.RefreshWindow();
+    StepUp(host, fields);
   } else {
     const DirEnt* hit = FolderAt(kUpBarWidth, 0, ColumnWidth(areaWidth), areaHeight, fields.current,
                                  kChartDepth, x, y);
@@ -63,6 +68,13 @@ void PressChart(ChartHost& host, NavigationFields fields, int areaWidth, int are
     host.SetWindowCaption(ChartCaption(hit->GetName()));
     host.RefreshWindow();
   }
+}
+
+void GoUp(ChartHost& host, NavigationFields fields) {
+  if (fields.root == nullptr || fields.busy) return;
+  BusyStep step(host, fields.busy);
+  if (fields.current == nullptr) return;
+  StepUp(host, fields);
 }
 
 }  // namespace view

@@ -47,5 +47,8 @@ std::string UpMarkFor(const std::string& folderPath);
 // Handles one press at (x, y) on a chart area `areaWidth` by `areaHeight` pixels.
 void PressChart(ChartHost& host, NavigationFields fields, int areaWidth, int areaHeight, int x,
                 int y);
+// The keyboard's way up (Backspace, Alt+Left): what a press on the up bar does while a tree is
+// shown; with no tree it does nothing.
+void GoUp(ChartHost& host, NavigationFields fields);
 
 }  // namespace view

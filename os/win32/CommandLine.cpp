@@ -21,24 +21,35 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
+namespace {
+
+// Writes to `out` when it leads somewhere: wide text to a console, the bytes as they are to a
+// file or a pipe. False when there is nothing to write to or the write failed.
+bool WriteTo(HANDLE out, const std::string& text, const std::wstring& wide) {
+  if (!out || out == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0, written = 0;
+  if (::GetConsoleMode(out, &mode))
+    return ::WriteConsoleW(out, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  if (::GetFileType(out) == FILE_TYPE_UNKNOWN) return false;
+  return ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
+}  // namespace
+
 void TellUser(const std::string& text, bool error) {
   const std::wstring wide = win32::WidenText(text);
-  // A window program has no console of its own: it writes to the one it was started from, if
-  // any, and otherwise shows the text.
+  // A window program has no console of its own. It writes where its starter pointed its
+  // standard handles (a redirection, a pipe), else to the console it was started from, and
+  // with neither (started from Explorer) it shows the text.
+  if (WriteTo(::GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE), text, wide)) return;
   if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
-    HANDLE out = ::GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    DWORD written = 0;
-    if (out && out != INVALID_HANDLE_VALUE &&
-        ::WriteConsoleW(out, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
-      ::FreeConsole();
-      return;
-    }
-    // Redirected to a file or a pipe: the bytes as they are.
-    DWORD done = 0;
-    if (out && out != INVALID_HANDLE_VALUE)
-      ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+    HANDLE out = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    const bool written = WriteTo(out, text, wide);
+    if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
     ::FreeConsole();
-    if (done == text.size()) return;
+    if (written) return;
   }
   ::MessageBoxW(nullptr, wide.c_str(), L"Ombrelith",
                 MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));

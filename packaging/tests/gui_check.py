@@ -12,13 +12,15 @@
       Ombrelith.chm and the uninstaller are in Program Files\\Ombrelith and that the
       Start-menu shortcut exists, starts the installed program from another folder, waits
       for its "Ombrelith" window, opens Help > Index and waits for "Ombrelith Help", quits
-      with File > Exit, then runs the uninstaller silently and checks that the program, its
-      folder and the shortcut are gone.
+      with File > Exit; checks the Explorer entry on folders and drives and starts the
+      program on a folder as the entry does; then runs the uninstaller silently and checks
+      that the program, its folder, the shortcut and the Explorer entry are gone.
 
 Exits non-zero with a message on the first failure; screenshots go to ARTEFACTS.
 """
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -73,6 +75,19 @@ def linux(artefacts, program):
     print(f"ok: {program} started, found its help, and quit")
 
 
+def registry_default(wine64, env, key):
+    """The default value of a registry key under Wine, or None when the key is not there."""
+    run = subprocess.run([wine64, "reg", "query", key, "/ve"], env=env, capture_output=True,
+                         text=True, timeout=120)
+    if run.returncode != 0:
+        return None
+    for line in run.stdout.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[1] == "REG_SZ":
+            return parts[2]
+    return ""
+
+
 def windows(artefacts, installer):
     installer = os.path.abspath(installer)
     wine64 = os.environ.get("WINE64") or "/usr/lib/wine/wine64"
@@ -119,8 +134,35 @@ def windows(artefacts, installer):
             use_the_program(desk, proc, "windows", click_to_activate=True)
             settle()
 
+            # The Explorer entry on folders and drives: Explorer runs its command with the
+            # folder in place of %1, which starts the program on that folder's chart.
+            commands = {kind: registry_default(
+                wine64, env, f"HKLM\\Software\\Classes\\{kind}\\shell\\Ombrelith\\command")
+                for kind in ("Directory", "Drive")}
+            exe = '"C:\\Program Files\\Ombrelith\\Ombrelith.exe"'
+            for kind, command in commands.items():
+                check(command == exe + ' "%1"', f"the {kind} entry's command is {command!r}")
+            check(registry_default(wine64, env, "HKLM\\Software\\Classes\\Directory\\shell\\"
+                                   "Ombrelith") == "Show folder sizes with Ombrelith",
+                  "the Explorer entry does not read Show folder sizes with Ombrelith")
+            os.makedirs(os.path.join(drive_c, "entry", "sub"))
+            with open(os.path.join(drive_c, "entry", "sub", "f"), "wb") as f:
+                f.truncate(65536)
+            argv = re.findall(r'"([^"]*)"', commands["Directory"].replace("%1", "C:\\entry"))
+            proc = desk.start([wine64, *argv], cwd=desk.home, extra_env=extra)
+            main = desk.wait_window("^Ombrelith \\.\\.\\. C:\\\\entry\\\\$", timeout=60)
+            desk.screenshot("windows-explorer-entry")
+            menu(desk, main, "f", "x")
+            wait_until(lambda: proc.poll() is not None, 60, "the program started on C:\\entry to end")
+            settle()
+            print("explorer entry: " + commands["Directory"])
+
             run([wine64, os.path.join(folder, "Uninstall.exe"), "/S"], 120)
             settle()
+            for kind in ("Directory", "Drive"):
+                check(registry_default(wine64, env, f"HKLM\\Software\\Classes\\{kind}\\shell\\"
+                                       "Ombrelith") is None,
+                      f"the uninstaller left the {kind} Explorer entry behind")
             check(not os.path.exists(os.path.join(folder, "Ombrelith.exe")),
                   "the uninstaller left Ombrelith.exe behind")
             check(not os.path.exists(folder), f"the uninstaller left {folder} behind")

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's images and writes them as BMP files (plus icon.ico for Windows).
+"""Draws the program's images and writes them as BMP files (icon.ico, the Windows program's
+icon in several sizes, is drawn by packaging/make_icons.py with the desktop icons).
 
 Run from anywhere: python3 resources/images/make_images.py. Standard library only.
   icon.bmp         32x32, 4 bits (16 colours): a cyan diamond outline on black
-  icon.ico         the same picture as a Windows icon
   open_glyph.bmp   23x23, 24 bits: a yellow folder on black (Open button)
   about_glyph.bmp  32x32, 32 bits: the cyan diamond (About button)
   hand1..4.bmp     32x32, 4 bits: a white open hand on black, fingers up, right, down, left
@@ -121,19 +121,6 @@ def bmp_bytes(img, bits, with_file_header=True, alpha=None):
     return struct.pack("<2sIHHI", b"BM", 14 + len(body), 0, 0, offset) + body
 
 
-def ico_bytes(img):
-    """A one-image .ico: the 4-bit DIB with doubled height and an all-opaque AND mask."""
-    h = len(img)
-    w = len(img[0])
-    dib = bytearray(bmp_bytes(img, 4, with_file_header=False))
-    struct.pack_into("<i", dib, 8, h * 2)
-    mask_row = ((w + 31) // 32) * 4
-    dib += b"\0" * (mask_row * h)
-    header = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", w, h, 16, 0, 1, 4, len(dib), 6 + 16)
-    return header + entry + bytes(dib)
-
-
 def write(name, data):
     with open(os.path.join(HERE, name), "wb") as f:
         f.write(data)
@@ -142,7 +129,6 @@ def write(name, data):
 def main():
     icon = diamond()
     write("icon.bmp", bmp_bytes(icon, 4))
-    write("icon.ico", ico_bytes(icon))
     write("open_glyph.bmp", bmp_bytes(folder(), 24))
     write("about_glyph.bmp", bmp_bytes(diamond(), 32))
     frame = hand_up()

@@ -1,6 +1,6 @@
 // The folder selection dialog: its results for OK, Cancel, the close box, Enter and Esc, that
-// a single click is no choice, SelectedFolder's form, the shortened label and the priming
-// helper of the Open command.
+// a single click is no choice, the keys that move through folders, SelectedFolder's form, the
+// shortened label and the priming helper of the Open command.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -62,7 +62,7 @@ TEST_F(SelFormTest, OkGivesOneCancelCloseBoxAndAltF4GiveTwo) {
   EXPECT_EQ(form->ShowModal(), platform::mrCancel);
 }
 
-TEST_F(SelFormTest, EnterPressesOkEvenInTheListButCancelWhenItHasTheFocusAndEscDoesNothing) {
+TEST_F(SelFormTest, EnterPressesOkOnTheOpenFolderCancelWhenItHasTheFocusAndEscCancels) {
   Later(20, [&] { SendKey(List(), Qt::Key_Return); });
   EXPECT_EQ(form->ShowModal(), platform::mrOk);
 
@@ -72,24 +72,25 @@ TEST_F(SelFormTest, EnterPressesOkEvenInTheListButCancelWhenItHasTheFocusAndEscD
   });
   EXPECT_EQ(form->ShowModal(), platform::mrCancel);
 
-  // The check is started by the keys' step, so it runs from a later pass of the loop, after
-  // the dialog has handled whatever the keys did, on a machine of any speed.
-  bool openAfterEsc = false;
-  Later(20, [&] {
-    SendKey(List(), Qt::Key_Escape);
-    SendKey(WindowOf(*form), Qt::Key_Escape);
+  // Escape presses Cancel wherever the focus is: the same result and the same focus move
+  // back to OK as a click on Cancel.
+  for (QWidget* focus : {static_cast<QWidget*>(List()), WidgetOf(*form->DriveComboBox1),
+                         WidgetOf(*form->OkButton)}) {
+    QWidget* focusedAfter = nullptr;
     Later(20, [&] {
-      openAfterEsc = form->Visible() && form->ModalResult() == platform::mrNone;
-      Click(form->OkButton);
+      focus->setFocus();
+      SendKey(focus, Qt::Key_Escape);
+      focusedAfter = WindowOf(*form)->focusWidget();
     });
-  });
-  EXPECT_EQ(form->ShowModal(), platform::mrOk);
-  EXPECT_TRUE(openAfterEsc);
+    EXPECT_EQ(form->ShowModal(), platform::mrCancel);
+    EXPECT_EQ(focusedAfter, WidgetOf(*form->OkButton));
+  }
 }
 
-TEST_F(SelFormTest, ASingleClickOnlyHighlightsADoubleClickOpens) {
+TEST_F(SelFormTest, ASingleClickOnlyHighlightsEnterOrADoubleClickOpensBackspaceGoesUp) {
   const std::string start = tree.Folder("start");
   tree.Folder("start/inner");
+  tree.Folder("start/inner/deep");
   form->PrimeFolder(start);
   auto& list = *form->DirectoryListBox1;
   const int inner = list.PathLineCount();
@@ -97,7 +98,7 @@ TEST_F(SelFormTest, ASingleClickOnlyHighlightsADoubleClickOpens) {
 
   Later(20, [&] {
     List()->setCurrentRow(inner);  // what a click does
-    SendKey(List(), Qt::Key_Return);
+    Click(form->OkButton);
   });
   EXPECT_EQ(form->ShowModal(), platform::mrOk);
   EXPECT_EQ(form->SelectedFolder(), start);
@@ -109,6 +110,40 @@ TEST_F(SelFormTest, ASingleClickOnlyHighlightsADoubleClickOpens) {
   EXPECT_EQ(form->ShowModal(), platform::mrOk);
   EXPECT_EQ(form->SelectedFolder(), start + "/inner");
   EXPECT_EQ(form->DirLabel->Caption(), start + "/inner");
+
+  // From the keyboard alone: Enter on a highlighted sub-folder opens it and keeps the dialog
+  // open; Backspace opens the parent; Enter on the open folder then presses OK.
+  form->PrimeFolder(start);
+  std::vector<std::string> seen;
+  Later(20, [&] {
+    List()->setCurrentRow(inner);
+    SendKey(List(), Qt::Key_Return);
+    seen.push_back(list.Directory());
+    List()->setCurrentRow(list.PathLineCount());  // "deep"
+    SendKey(List(), Qt::Key_Return);
+    seen.push_back(list.Directory());
+    SendKey(List(), Qt::Key_Backspace);
+    seen.push_back(list.Directory());
+    SendKey(List(), Qt::Key_Backspace);
+    seen.push_back(list.Directory());
+    Later(20, [&] {
+      seen.push_back(form->Visible() ? "open" : "closed");
+      SendKey(List(), Qt::Key_Return);
+    });
+  });
+  EXPECT_EQ(form->ShowModal(), platform::mrOk);
+  EXPECT_EQ(seen, (std::vector<std::string>{start + "/inner", start + "/inner/deep",
+                                            start + "/inner", start, "open"}));
+  EXPECT_EQ(form->SelectedFolder(), start);
+
+  // Backspace at the root stays there.
+  form->PrimeFolder("/");
+  Later(20, [&] {
+    SendKey(List(), Qt::Key_Backspace);
+    Click(form->OkButton);
+  });
+  EXPECT_EQ(form->ShowModal(), platform::mrOk);
+  EXPECT_EQ(form->SelectedFolder(), "/");
 }
 
 TEST_F(SelFormTest, SelectedFolderKeepsTheRootsSeparatorOnly) {

@@ -255,18 +255,8 @@ def test_scan_road(new_desktop, exe):
         before = d.wait_shot("dialog-remembered", remembered)
         settings = open(os.path.join(d.home, ".config/Halvardyn/Ombrelith.reg"), "rb").read()
         check(b'"Path"="/"' in settings, f"the stored settings hold no Path '/': {settings!r}")
-        # Esc does nothing. The program takes its input in order: once the Down key sent
-        # after Esc has moved the list's highlight, Esc has been handled too.
-        d.key(dialog, "Escape", "Down")
-        dx, dy, dw, dh = d.geometry(dialog)
-
-        def highlight_moved(shot):
-            check(any(shot.pixel(x, y) != before.pixel(x, y)
-                      for y in range(dy, dy + dh) for x in range(dx, dx + dw)),
-                  "the folder dialog did not change after Esc and Down")
-        d.wait_shot("dialog-after-esc", highlight_moved)
-        check(d.windows("^Select Folder$"), "Esc closed the folder dialog")
-        d.request_close(dialog)
+        # Esc cancels the dialog, as its Cancel button does.
+        d.key(dialog, "Escape")
         d.wait_no_window("^Select Folder$")
         check(d.title(win2) == "Ombrelith", "Cancel changed the caption")
         d.key(win2, "alt+f", "x")

@@ -15,6 +15,13 @@ from test_scan_road import MainWindow, check_chart, idle_prompt, make_fixture
 SCAN_TOOL = None  # ombrelith-scan beside the program
 
 
+def scan_tool(*args, **kwargs):
+    """Runs the scan tool. It leaves its last tree to the system at exit, on purpose (freeing
+    a large tree node by node costs more than the scan): no leak check for it."""
+    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+    return subprocess.run([SCAN_TOOL, *args], check=True, capture_output=True, env=env, **kwargs)
+
+
 def text_run(exe, *args):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM",
                                                              "WAYLAND_DISPLAY")}
@@ -55,7 +62,7 @@ def test_folder_and_scan_file_on_the_command_line(new_desktop, exe):
 
         # The same tree as a scan file, written by the scan tool.
         scan = os.path.join(work, "saved scan.json")
-        subprocess.run([SCAN_TOOL, "-o", scan, folder], check=True, capture_output=True)
+        scan_tool("-o", scan, folder)
         app = d.start([exe, scan], cwd=work)
         win = MainWindow(d, d.wait_window("^Ombrelith"))
         win.wait_title(f"Ombrelith ... {folder}/ (scan file {scan})")
@@ -114,7 +121,7 @@ def test_scan_files_through_the_file_menu(new_desktop, exe):
         work = tempfile.mkdtemp(dir=d.tmp)
         folder = make_fixture(work)
         scan = os.path.join(work, "export.json")
-        subprocess.run([SCAN_TOOL, "-o", scan, folder], check=True, capture_output=True)
+        scan_tool("-o", scan, folder)
         d.start([exe], cwd=work)
         win = MainWindow(d, d.wait_window("^Ombrelith$"))
 
@@ -143,8 +150,7 @@ def test_scan_files_through_the_file_menu(new_desktop, exe):
         wait_until(lambda: not d.windows("^Save Scan As$"), 20, "the dialog to close")
 
         def dump(*args):
-            return subprocess.run([SCAN_TOOL, "--dump", *args], check=True, capture_output=True,
-                                  text=True).stdout.splitlines()[:-1]
+            return scan_tool("--dump", *args, text=True).stdout.splitlines()[:-1]
         check(dump("-f", saved) == dump(folder), "the saved scan does not read back as the folder")
 
 

@@ -20,7 +20,9 @@ class TestForm : public TForm {
   ~TestForm() override { DoDestroy(); }
 
   using TCustomForm::RegisterCloseHandler;
+  using TCustomForm::RegisterDropHandler;
   using TCustomForm::RegisterHandler;
+  using TCustomForm::RegisterKeyHandler;
   using TCustomForm::RegisterMouseHandler;
 };
 

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMoveEvent>
@@ -44,7 +46,11 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
 
 void FormWindow::keyPressEvent(QKeyEvent* e) {
   if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
-    QMainWindow::keyPressEvent(e);
+    const TKey key = ToKey(*e);
+    if (key != 0 && owner_.Listener().PeerKeyDown(key, ToShift(e->modifiers())))
+      e->accept();
+    else
+      QMainWindow::keyPressEvent(e);
     return;
   }
   // A focused button that let Enter through is pressed; otherwise the default button.
@@ -53,6 +59,61 @@ void FormWindow::keyPressEvent(QKeyEvent* e) {
     return;
   }
   owner_.Listener().PeerEnterKey();
+}
+
+void FormWindow::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData() && !DroppedPaths(*e->mimeData()).empty()) e->acceptProposedAction();
+}
+
+void FormWindow::dragMoveEvent(QDragMoveEvent* e) {
+  e->acceptProposedAction();
+}
+
+void FormWindow::dropEvent(QDropEvent* e) {
+  if (!e->mimeData()) return;
+  const std::vector<std::string> paths = DroppedPaths(*e->mimeData());
+  if (paths.empty()) return;
+  e->acceptProposedAction();
+  owner_.Listener().PeerDropFiles(paths);
+}
+
+TKey ToKey(const QKeyEvent& e) {
+  const int k = e.key();
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<TKey>('A' + (k - Qt::Key_A));
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<TKey>('0' + (k - Qt::Key_0));
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return vkF1 + static_cast<TKey>(k - Qt::Key_F1);
+  switch (k) {
+    case Qt::Key_Backspace:
+      return vkBack;
+    case Qt::Key_Escape:
+      return vkEscape;
+    case Qt::Key_Left:
+      return vkLeft;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return vkReturn;
+    default:
+      return 0;
+  }
+}
+
+TShiftState ToShift(Qt::KeyboardModifiers modifiers) {
+  TShiftState shift = 0;
+  if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+  if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+  if (modifiers & Qt::AltModifier) shift |= ssAlt;
+  return shift;
+}
+
+std::vector<std::string> DroppedPaths(const QMimeData& data) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : data.urls()) {
+    if (!url.isLocalFile()) continue;
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!path.isEmpty()) paths.push_back(path.toStdString());
+  }
+  return paths;
 }
 
 namespace {
@@ -273,6 +334,10 @@ void QtFormPeer::Hide() {
 void QtFormPeer::SetTabOrder(const std::vector<WidgetPeer*>& order) {
   for (std::size_t i = 1; i < order.size(); ++i)
     QWidget::setTabOrder(WidgetOf(*order[i - 1]), WidgetOf(*order[i]));
+}
+
+void QtFormPeer::SetAcceptDrops(bool accept) {
+  window_->setAcceptDrops(accept);
 }
 
 void QtFormPeer::SchedulePaint() {

@@ -89,6 +89,9 @@ class FormWindow : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
   void changeEvent(QEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -125,6 +128,7 @@ class QtFormPeer : public FormPeer {
   void Show(bool modal) override;
   void Hide() override;
   void SetTabOrder(const std::vector<WidgetPeer*>& order) override;
+  void SetAcceptDrops(bool accept) override;
 
   FormWindow* Window() const { return window_.data(); }
   FormListener& Listener() { return listener_; }

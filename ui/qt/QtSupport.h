@@ -5,9 +5,12 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QString>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "ui/Backend.h"
 
@@ -21,6 +24,12 @@ QFont ToQFont(const TFont& font);
 // piece shown as U+FFFD).
 QString ToQString(const std::string& text);
 QImage ToQImage(const TBitmapData& bitmap);
+// The layer's code for a pressed key (0 for one it has no name for) and the modifiers held.
+TKey ToKey(const QKeyEvent& e);
+TShiftState ToShift(Qt::KeyboardModifiers modifiers);
+// The local files and folders a drag carries, each path byte for byte as the file system has
+// it (a URL's percent-encoded bytes are kept even where they are not UTF-8).
+std::vector<std::string> DroppedPaths(const QMimeData& data);
 
 // The QWidget behind a widget peer (or a form's window behind its client peer's parent).
 QWidget* WidgetOf(WidgetPeer& peer);

@@ -186,11 +186,12 @@ void QtSpeedButtonPeer::SetGlyph(const TBitmapData& glyph) {
 // List box
 
 void ListWidget::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    if (listener_.PeerEnter())
+  const TKey key = ToKey(*e);
+  if (key == vkReturn || (key == vkBack && e->modifiers() == Qt::NoModifier)) {
+    if (listener_.PeerKey(key))
       e->accept();
     else
-      e->ignore();  // the form presses its default button
+      e->ignore();  // the form has it: Enter presses its default button
     return;
   }
   QListWidget::keyPressEvent(e);

@@ -196,17 +196,19 @@ class Win32Backend final : public Backend {
     return dynamic_cast<Win32Window&>(peer);
   }
 
-  // Tab and Enter act on the form before the focused control sees them.
+  // Tab and Enter act on the form before the focused control sees them; other keys (Escape,
+  // Backspace, shortcuts, Alt+Left) go to the focused list and the form first, and on to the
+  // control only when neither used them.
   static bool PreTranslate(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_TAB && msg.wParam != VK_RETURN))
-      return false;
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
     Win32FormPeer* form = FormOf(msg.hwnd);
     if (!form) return false;
-    if (msg.wParam == VK_TAB) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
       form->Tab(::GetKeyState(VK_SHIFT) < 0);
       return true;
     }
-    return form->Enter(msg.hwnd);
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) return form->Enter(msg.hwnd);
+    return form->Key(msg.hwnd, msg.wParam);
   }
 
   static void Dispatch(const MSG& msg) {

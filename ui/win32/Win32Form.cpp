@@ -9,6 +9,8 @@
 
 #include "ui/win32/Win32Peers.h"
 
+#include <shellapi.h>
+
 namespace platform::win32 {
 namespace {
 
@@ -299,9 +301,28 @@ bool Win32FormPeer::Enter(HWND focus) {
     if (::IsWindowEnabled(focus)) button->Click();
     return true;
   }
-  if (auto* list = dynamic_cast<Win32ListBoxPeer*>(peer); list && list->Enter()) return true;
+  if (auto* list = dynamic_cast<Win32ListBoxPeer*>(peer); list && list->Key(vkReturn)) return true;
   listener_.PeerEnterKey();
   return true;
+}
+
+bool Win32FormPeer::Key(HWND focus, WPARAM key) {
+  if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) return false;
+  Win32Window* peer = PeerOf(focus);
+  if (key == VK_BACK)
+    if (auto* list = dynamic_cast<Win32ListBoxPeer*>(peer); list && list->Key(vkBack)) return true;
+  // An open drop-down list closes on Escape before the form sees the key.
+  if (dynamic_cast<Win32ComboBoxPeer*>(peer) && ::SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0))
+    return false;
+  TShiftState shift = 0;
+  if (::GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+  if (::GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+  if (::GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+  return listener_.PeerKeyDown(static_cast<TKey>(key), shift);
+}
+
+void Win32FormPeer::SetAcceptDrops(bool accept) {
+  ::DragAcceptFiles(hwnd_, accept ? TRUE : FALSE);
 }
 
 void Win32FormPeer::SchedulePaint() {
@@ -316,6 +337,19 @@ LRESULT Win32FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       listener_.PeerCloseRequested();
       return 0;
+    case WM_DROPFILES: {
+      const HDROP drop = reinterpret_cast<HDROP>(wp);
+      std::vector<std::string> paths;
+      const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        std::wstring path(::DragQueryFileW(drop, i, nullptr, 0), L'\0');
+        ::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+        paths.push_back(Narrow(path));
+      }
+      ::DragFinish(drop);
+      listener_.PeerDropFiles(paths);
+      return 0;
+    }
     case WM_ERASEBKGND: {
       RECT r;
       ::GetClientRect(hwnd_, &r);

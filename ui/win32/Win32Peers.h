@@ -227,6 +227,7 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   void Hide() override;
   bool IsModal() const { return modal_; }
   void SetTabOrder(const std::vector<WidgetPeer*>& order) override;
+  void SetAcceptDrops(bool accept) override;
 
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
   TColor Background() const override { return color_; }
@@ -238,6 +239,9 @@ class Win32FormPeer : public FormPeer, public Win32Window {
   void Tab(bool backwards);
   // Enter pressed while `focus` had the focus; true when something took it.
   bool Enter(HWND focus);
+  // Any other key (virtual-key code `key`) pressed while `focus` had the focus; true when the
+  // focused list or the form took it.
+  bool Key(HWND focus, WPARAM key);
 
  private:
   void SchedulePaint();
@@ -480,7 +484,7 @@ class Win32ListBoxPeer : public Win32Widget<ListBoxPeer> {
   void SetLineHeight(int pixels) override;
   void SetHighlighted(int index) override;
   bool Notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
-  bool Enter() { return listener_.PeerEnter(); }
+  bool Key(TKey key) { return listener_.PeerKey(key); }
   void DpiChanged() override;
 
  private:

@@ -6,9 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -49,6 +51,13 @@ class MainLikeForm : public TForm {
                          [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
                            presses.push_back({b, s, x, y});
                          });
+    RegisterKeyHandler("FormKeyDown", [this](TObject*, TKey& key, TShiftState shift) {
+      keys.push_back({key, shift});
+      if (key == vkBack) key = 0;
+    });
+    RegisterDropHandler("FormDropFiles", [this](TObject*, const std::vector<std::string>& paths) {
+      drops.push_back(paths);
+    });
     LoadDescription("DuForm");
     DoCreate();
   }
@@ -60,7 +69,17 @@ class MainLikeForm : public TForm {
   };
   std::vector<std::string> calls;
   std::vector<Press> presses;
+  std::vector<TShortCut> keys;
+  std::vector<std::vector<std::string>> drops;
 };
+
+// Presses and releases `key` on `target`, as the keyboard does.
+void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(target, &release);
+}
 
 TEST(FormsTest, MainWindowDescriptionBuildsItsSettingsAndComponents) {
   MainLikeForm* ref = nullptr;
@@ -132,6 +151,66 @@ TEST(FormsTest, MenuItemsAndToolbarButtonsRunTheirHandlers) {
   static_cast<QAbstractButton*>(qt::WidgetOf(form->Component<TSpeedButton>("OpenButton1").Peer()))
       ->click();
   EXPECT_TRUE(form->calls.empty());
+}
+
+TEST(FormsTest, ShortcutsShowInTheMenusAndKeysReachTheFormFromItsControls) {
+  MainLikeForm* ref = nullptr;
+  auto form = std::make_unique<MainLikeForm>(ref);
+  QMainWindow* window = WindowOfForm(*form);
+  ASSERT_NE(FindAction(window, "&Open...\tCtrl+O"), nullptr);
+  ASSERT_NE(FindAction(window, "&Index\tF1"), nullptr);
+  // Keys go to the chart area, which passes what it does not use up to the window.
+  QWidget* chart = qt::WidgetOf(form->Component<TPaintBox>("PaintBox1").Peer());
+  form->calls.clear();
+  SendKey(chart, Qt::Key_O, Qt::ControlModifier);
+  SendKey(chart, Qt::Key_F1);
+  SendKey(chart, Qt::Key_Backspace);
+  SendKey(chart, Qt::Key_Left, Qt::AltModifier);
+  SendKey(chart, Qt::Key_Escape);  // no cancel button on this form: the handler has it
+  EXPECT_EQ(form->calls, (std::vector<std::string>{"Open1Click", "Contents1Click"}));
+  EXPECT_EQ(form->keys, (std::vector<TShortCut>{{vkBack, 0}, {vkLeft, ssAlt}, {vkEscape, 0}}));
+  // A shortcut of a greyed menu does nothing.
+  form->calls.clear();
+  form->Component<TMenuItem>("File1").SetEnabled(false);
+  SendKey(chart, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(form->calls.empty());
+}
+
+TEST(FormsTest, ShortcutTextsReadAndWriteAlike) {
+  for (const char* text : {"Ctrl+O", "F1", "F12", "Alt+Left", "Backspace", "Ctrl+Shift+S", "Esc"})
+    EXPECT_EQ(ShortCutText(ParseShortCut(text)), text);
+  EXPECT_EQ(ParseShortCut("Ctrl+O"), (TShortCut{'O', ssCtrl}));
+  for (const char* bad : {"", "Ctrl+", "Cmd+O", "F13", "Ctrl+OO", "o"})
+    EXPECT_THROW(ParseShortCut(bad), Exception) << bad;
+}
+
+TEST(FormsTest, DropsOfLocalFilesReachTheFormByteForByte) {
+  MainLikeForm* ref = nullptr;
+  auto form = std::make_unique<MainLikeForm>(ref);
+  QMainWindow* window = WindowOfForm(*form);
+  EXPECT_TRUE(window->acceptDrops());
+  auto drop = [&](const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &dropped);
+    return true;
+  };
+  // A name that is not UTF-8 (byte 0xFF) comes through as the file system spells it.
+  EXPECT_TRUE(drop({QUrl::fromEncoded("file:///tmp/a%FFb"), QUrl::fromLocalFile("/tmp/c d")}));
+  // A drag with nothing local in it is refused at once.
+  EXPECT_FALSE(drop({QUrl("https://example.org/x")}));
+  ASSERT_EQ(form->drops.size(), 1u);
+  EXPECT_EQ(form->drops[0], (std::vector<std::string>{"/tmp/a\xFF"
+                                                      "b",
+                                                      "/tmp/c d"}));
+  form->SetAcceptDrops(false);
+  EXPECT_FALSE(window->acceptDrops());
+  form->SetAcceptDrops(true);
+  EXPECT_TRUE(window->acceptDrops());
 }
 
 TEST(FormsTest, SpeedButtonsDrawTheirGlyphsUnscaledAndCentred) {
@@ -306,7 +385,7 @@ constexpr const char* kDialog = R"({
      "Caption": "O K", "ModalResult": 1, "Default": true, "TabOrder": 1,
      "Events": {"OnClick": "OkClick"}},
     {"Kind": "TButton", "Name": "Cancel", "Left": 80, "Top": 70, "Width": 60, "Height": 25,
-     "Caption": "Cancel", "ModalResult": 2, "TabOrder": 2,
+     "Caption": "Cancel", "ModalResult": 2, "Cancel": true, "TabOrder": 2,
      "Events": {"OnClick": "CancelClick"}}]})";
 
 class DialogTest : public ::testing::Test {
@@ -382,13 +461,32 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonOrTheFocusedOne) {
   EXPECT_EQ(form->ShowModal(), mrCancel);
   // A list that takes Enter itself keeps it from the default button.
   int listEnters = 0;
-  form->Component<TCustomListBox>("List").OnEnterKey = [&](TObject*) { ++listEnters; };
+  form->Component<TCustomListBox>("List").OnKeyDown = [&](TObject*, TKey& key, TShiftState) {
+    if (key != vkReturn) return;
+    ++listEnters;
+    key = 0;
+  };
   Later(10, [&] {
     enter(list);
     Later(10, [this] { Button("Cancel")->click(); });
   });
   EXPECT_EQ(form->ShowModal(), mrCancel);
   EXPECT_EQ(listEnters, 1);
+}
+
+TEST_F(DialogTest, EscapePressesTheCancelButtonFromAnyControl) {
+  QWidget* list = qt::WidgetOf(form->Component<TCustomListBox>("List").Peer());
+  for (QWidget* target : {list, static_cast<QWidget*>(Button("Ok"))}) {
+    log.clear();
+    Later(10, [&] { SendKey(target, Qt::Key_Escape); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_EQ(log, (std::vector<std::string>{"cancel", "close"}));
+  }
+  // A disabled cancel button is not pressed.
+  form->Component<TButton>("Cancel").SetEnabled(false);
+  log.clear();
+  EXPECT_FALSE(form->KeyDown(vkEscape, 0));
+  EXPECT_TRUE(log.empty());
 }
 
 TEST_F(DialogTest, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {

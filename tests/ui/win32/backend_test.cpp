@@ -1,7 +1,7 @@
 // The window-system layer's Win32-only checks, with real windows under Wine (or Windows): the
-// form's sizes, menu, close box, modal loop and Enter key, speed buttons, the hourglass, the
-// progress bar and the font, read from the native windows. The checks both backends share are
-// in tests/ui.
+// form's sizes, menu, close box, modal loop, Enter and Escape, shortcut keys, dropped files, speed
+// buttons, the hourglass, the progress bar and the font, read from the native windows. The checks
+// both backends share are in tests/ui.
 #include <gtest/gtest.h>
 
 #include "Probe.h"
@@ -16,6 +16,10 @@
 // After <windows.h>, which Win32Windows.h brings in.
 #include <commctrl.h>
 #include <oleacc.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
 
 namespace platform::testing {
 namespace {
@@ -27,11 +31,12 @@ constexpr const char* kOther = R"({"Name": "Other", "ClientWidth": 60, "ClientHe
 constexpr const char* kMainLike = R"({
   "Name": "MainLike", "Caption": "Ombrelith", "ClientWidth": 538, "ClientHeight": 531,
   "Left": 10, "Top": 20, "Color": "clBlack", "BorderIcons": ["biSystemMenu", "biMaximize"],
-  "Events": {"OnClose": "FormClose"},
+  "Events": {"OnClose": "FormClose", "OnKeyDown": "FormKeyDown", "OnDropFiles": "FormDrop"},
   "Components": [
     {"Kind": "TMainMenu", "Name": "MainMenu1", "Items": [
       {"Name": "File1", "Caption": "&File", "Items": [
-        {"Name": "Open1", "Caption": "&Open...", "Events": {"OnClick": "Open1Click"}},
+        {"Name": "Open1", "Caption": "&Open...", "ShortCut": "F2",
+         "Events": {"OnClick": "Open1Click"}},
         {"Name": "N2", "Caption": "-"},
         {"Name": "Exit1", "Caption": "E&xit", "Events": {"OnClick": "Exit1Click"}}]},
       {"Name": "Help1", "Caption": "&Help", "Items": [
@@ -60,6 +65,13 @@ class MainLikeTest : public ::testing::Test {
                              [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
                                presses.push_back({b, s, x, y});
                              });
+      f.RegisterKeyHandler("FormKeyDown", [this](TObject*, TKey& key, TShiftState) {
+        keys.push_back(key);
+        if (key == vkBack) key = 0;
+      });
+      f.RegisterDropHandler("FormDrop", [this](TObject*, const std::vector<std::string>& paths) {
+        drops.push_back(paths);
+      });
     });
     wnd = FormWindow(*form);
   }
@@ -74,6 +86,8 @@ class MainLikeTest : public ::testing::Test {
   HWND wnd = nullptr;
   std::vector<std::string> calls;
   std::vector<Press> presses;
+  std::vector<TKey> keys;
+  std::vector<std::vector<std::string>> drops;
   bool refuseClose = false;
 };
 
@@ -207,7 +221,49 @@ TEST_F(MainLikeTest, MenuHasAccessLettersAndItsItemsAndButtonsRunTheirHandlers) 
   EXPECT_EQ(GetMenuItemCount(file), 2);
   form->Component<TMenuItem>("Open1").SetVisible(true);
   GetMenuStringW(file, 0, text, 32, MF_BYPOSITION);
-  EXPECT_STREQ(text, L"&Open...");
+  EXPECT_STREQ(text, L"&Open...\tF2");
+}
+
+TEST_F(MainLikeTest, KeysGoToTheMenusShortcutsThenToTheForm) {
+  HWND box = ControlWindow(form->Component<TPaintBox>("PaintBox1"));
+  SetFocus(wnd);
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_F2, 0);    // Open1's shortcut
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_BACK, 0);  // the form's handler uses it
+  PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);       // no cancel button: the handler sees it
+  PumpUntil([this] { return keys.size() >= 2; });
+  EXPECT_EQ(calls, std::vector<std::string>{"Open1Click"});
+  EXPECT_EQ(keys, (std::vector<TKey>{vkBack, vkEscape}));
+  // A greyed menu's shortcut runs nothing.
+  form->Component<TMenuItem>("File1").SetEnabled(false);
+  PostMessageW(wnd, WM_KEYDOWN, VK_F2, 0);
+  PostMessageW(wnd, WM_KEYDOWN, VK_BACK, 0);
+  PumpUntil([this] { return keys.size() >= 3; });
+  EXPECT_EQ(calls, std::vector<std::string>{"Open1Click"});
+}
+
+TEST_F(MainLikeTest, WmDropFilesGivesTheDroppedPathsInOrderAsUtf8) {
+  EXPECT_TRUE(GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  // The block a drop source hands over: DROPFILES, then the wide paths, each ended by a
+  // null, and a second null after the last.
+  const std::wstring names =
+      std::wstring(L"C:\\na\u00efve\\dir") + L'\0' + L"C:\\b.json" + L'\0' + L'\0';
+  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+  ASSERT_NE(block, nullptr);
+  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(),
+         names.size() * sizeof(wchar_t));
+  GlobalUnlock(block);
+  PostMessageW(wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  PumpUntil([this] { return !drops.empty(); });
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0], (std::vector<std::string>{"C:\\na\xC3\xAFve\\dir", "C:\\b.json"}));
+  // Refused for a while (during a scan): the window takes no drops.
+  form->SetAcceptDrops(false);
+  EXPECT_FALSE(GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  form->SetAcceptDrops(true);
+  EXPECT_TRUE(GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 }
 
 TEST_F(MainLikeTest, PaintBoxReportsButtonsShiftAndTheDoubleClick) {
@@ -323,7 +379,7 @@ constexpr const char* kDialog = R"({
      "Height": 25, "ModalResult": 1, "Default": true, "TabOrder": 0,
      "Events": {"OnClick": "OkClick"}},
     {"Kind": "TButton", "Name": "Cancel", "Caption": "Cancel", "Left": 100, "Top": 40,
-     "Width": 75, "Height": 25, "ModalResult": 2, "TabOrder": 1}]})";
+     "Width": 75, "Height": 25, "ModalResult": 2, "Cancel": true, "TabOrder": 1}]})";
 
 TEST(DialogTest, ModalDisablesTheOtherFormsAndEnterPressesTheFocusedOrDefaultButton) {
   auto other = MakeForm(kOther);
@@ -365,6 +421,16 @@ TEST(DialogTest, ModalDisablesTheOtherFormsAndEnterPressesTheFocusedOrDefaultBut
   probe.SetEnabled(false);
   EXPECT_EQ(okClicks, 1);
   EXPECT_NE(GetFocus(), cancel);  // hidden again
+
+  // Escape presses the cancel button, wherever the focus is.
+  step = 0;
+  probe.OnTimer = [&](TObject*) {
+    if (step++ == 0) PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+  };
+  probe.SetEnabled(true);
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  probe.SetEnabled(false);
+  EXPECT_EQ(okClicks, 1);
 
   // The close box gives mrCancel.
   step = 0;
