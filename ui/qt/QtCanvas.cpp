@@ -82,7 +82,9 @@ void PaintBoxWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void PaintBoxWidget::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
+  // Plain arrows walk the bands; with a modifier (Alt+Left: up one folder) they go to the form.
+  const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  switch (plain ? e->key() : 0) {
     case Qt::Key_Up:
       listener_.PeerArrowKey(akUp);
       break;
