@@ -9,7 +9,9 @@
 // folder node points into). Each page starts with a pointer to the TreeStore that owns it,
 // which is how a node reaches its tree: GetName builds the full path from the leaf names of
 // the folders above it. Nothing is allocated per node; the root owns the store, and deleting
-// the root frees the whole tree in a few large blocks.
+// the root frees the whole tree in a few large blocks. A tree holds up to 2^31 entries, 2^29
+// folders and 4 GiB of names; adding past that throws std::length_error (a live scan ends the
+// pass of the folder being filled, as on any error; the scan-file reader lets it through).
 #pragma once
 
 #include <cstddef>
