@@ -5,17 +5,6 @@
 // new scan as the program does, and prints a summary line per scan. With -o it writes the
 // last scan as a scan file; with -f it reads a scan file instead of scanning (ScanFile.h).
 // Built for Linux and, as ombrelith-scan.exe, for Windows.
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include <psapi.h>
-#else
-#include <sys/resource.h>
-#endif
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PeakRss.h"
 #include "os/FileSystem.h"
 #include "os/Paths.h"
 #include "tree/ScanFile.h"
@@ -56,31 +46,6 @@ Totals Walk(const DirEnt& root, bool dump) {
     if (dump) std::printf("%.0f\t%s\n", step->entry->GetSize(), step->entry->GetName().c_str());
   }
   return totals;
-}
-
-// The peak resident set of this program in kB. VmHWM belongs to this program's own memory;
-// getrusage's maximum would carry over the RSS of the process that exec'ed it.
-long PeakRssKb() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
-  return static_cast<long>(counters.PeakWorkingSetSize / 1024);
-#else
-  long kb = -1;
-  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
-    std::fclose(status);
-  }
-  if (kb < 0) {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    kb = usage.ru_maxrss;
-  }
-  return kb;
-#endif
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "PeakRss.h"
 #include "os/Exception.h"
 #include "os/NtfsMft.h"
 #include "tree/MftScan.h"
@@ -43,17 +44,6 @@ class ImageFile : public platform::ntfs::BlockSource {
  private:
   int fd_;
 };
-
-long PeakRssKb() {
-  long kb = -1;
-  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
-    std::fclose(status);
-  }
-  return kb;
-}
 
 double MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

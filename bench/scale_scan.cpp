@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "PeakRss.h"
 #include "os/FileSystem.h"
 #include "os/Paths.h"
 #include "tree/ScanSession.h"
@@ -92,17 +93,6 @@ class GeneratedFileSystem : public platform::FileSystem {
   std::string root_;
   std::int64_t files_;
 };
-
-long PeakRssKb() {
-  long kb = -1;
-  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
-    std::fclose(status);
-  }
-  return kb;
-}
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
