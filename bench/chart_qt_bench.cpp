@@ -32,6 +32,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 #include "tree/SizeTree.h"
+#include "tree/TreeBuilder.h"
 #include "ui/Application.h"
 #include "view/BandWalk.h"
 #include "view/ChartGeometry.h"
@@ -67,10 +68,9 @@ std::vector<double> EntrySizes(int count, double total, Sizes sizes, std::mt1993
   return out;
 }
 
-void AddFiles(DirEnt& folder, const std::vector<double>& sizes) {
-  const std::string base = folder.GetName() + "file";
+void AddFiles(TreeBuilder& builder, const std::string& base, const std::vector<double>& sizes) {
   for (std::size_t i = 0; i < sizes.size(); ++i)
-    folder.AddFile(base + std::to_string(i) + ".dat", sizes[i]);
+    builder.AddFile(base + std::to_string(i) + ".dat", static_cast<std::uint64_t>(sizes[i]));
 }
 
 // Nested: 100,000 entries, one of them (in the middle of the listing) a folder of another
@@ -78,25 +78,22 @@ void AddFiles(DirEnt& folder, const std::vector<double>& sizes) {
 // both columns are walked in full. Flat: 1,000,000 files.
 std::unique_ptr<DirEnt> MakeTree(Shape shape, Sizes sizes) {
   std::mt19937 rng(20261211);
-  auto root = std::make_unique<DirEnt>("/bench/");
+  TreeBuilder builder("/bench/");
   if (shape == Shape::Flat) {
-    AddFiles(*root, EntrySizes(kFlatEntries, kTotalBytes, sizes, rng));
-    return root;
+    AddFiles(builder, "file", EntrySizes(kFlatEntries, kTotalBytes, sizes, rng));
+    return builder.Finish();
   }
   const double subShare = sizes == Sizes::Equal ? 0.5 : 0.3;
   const std::vector<double> own =
       EntrySizes(kFolderEntries - 1, (1 - subShare) * kTotalBytes, sizes, rng);
   const std::vector<double> first(own.begin(), own.begin() + own.size() / 2);
   const std::vector<double> second(own.begin() + own.size() / 2, own.end());
-  AddFiles(*root, first);
-  DirEnt* sub = root->AddDir("/bench/sub/");
-  AddFiles(*sub, EntrySizes(kFolderEntries, subShare * kTotalBytes, sizes, rng));
-  // A folder's size is set by its scan; AddDir added the new folder while it was still empty.
-  root->SetSize(root->GetSize() + sub->GetSize());
-  const std::string base = root->GetName() + "more";
-  for (std::size_t i = 0; i < second.size(); ++i)
-    root->AddFile(base + std::to_string(i) + ".dat", second[i]);
-  return root;
+  AddFiles(builder, "file", first);
+  builder.OpenFolder("sub");
+  AddFiles(builder, "file", EntrySizes(kFolderEntries, subShare * kTotalBytes, sizes, rng));
+  builder.CloseFolder(false);
+  AddFiles(builder, "more", second);
+  return builder.Finish();
 }
 
 // The tree shown in the window; rebuilt only when a benchmark asks for another one, so at

@@ -1,12 +1,14 @@
 // Times one paint (both passes) and one hit test of the chart at the design size over huge
 // folders, against a surface that only counts calls, so the figures are the view's own work
 // (the band walk, labels, recursion) without any backend's pixels.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "tree/SizeTree.h"
+#include "tree/TreeBuilder.h"
 #include "ui/Graphics.h"
 #include "view/ChartDrawing.h"
 #include "view/ChartGeometry.h"
@@ -32,29 +34,26 @@ class CountingSurface : public platform::CanvasSurface {
   long calls = 0;
 };
 
-void AddFiles(DirEnt& folder, int count, double size) {
-  const std::string base = folder.GetName() + "file";
-  for (int i = 0; i < count; ++i) folder.AddFile(base + std::to_string(i) + ".dat", size);
+void AddFiles(TreeBuilder& builder, int count, std::uint64_t size) {
+  for (int i = 0; i < count; ++i) builder.AddFile("file" + std::to_string(i) + ".dat", size);
 }
 
 // 100,000 entries; the last is a folder holding another 100,000 and half the total size, so
 // its band is expanded and every entry of both folders is walked.
 std::unique_ptr<DirEnt> NestedTree() {
-  auto root = std::make_unique<DirEnt>("/bench/");
-  AddFiles(*root, 99'999, 1000);
-  DirEnt* sub = root->AddDir("/bench/sub/");
-  AddFiles(*sub, 100'000, 1000);
-  sub->SetSize(100'000 * 1000.0);
-  root->SetSize(root->GetSize() + sub->GetSize());
-  return root;
+  TreeBuilder builder("/bench/");
+  AddFiles(builder, 99'999, 1000);
+  builder.OpenFolder("sub");
+  AddFiles(builder, 100'000, 1000);
+  return builder.Finish();
 }
 
 // 1,000,000 entries: ten big files that are drawn and labelled, and many small ones.
 std::unique_ptr<DirEnt> FlatTree() {
-  auto root = std::make_unique<DirEnt>("/bench/");
-  AddFiles(*root, 10, 1e8);
-  AddFiles(*root, 999'990, 1000);
-  return root;
+  TreeBuilder builder("/bench/");
+  AddFiles(builder, 10, 100'000'000);
+  AddFiles(builder, 999'990, 1000);
+  return builder.Finish();
 }
 
 void Paint(benchmark::State& state, DirEnt& root) {

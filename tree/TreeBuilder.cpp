@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include "os/Paths.h"
-
 namespace {
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
@@ -15,25 +13,21 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 TreeBuilder::TreeBuilder(const std::string& rootPath)
-    : rootPath_(rootPath), root_(std::make_unique<DirEnt>(rootPath)), path_(rootPath) {
-  open_.push_back({root_.get(), path_.size(), 0});
+    : rootPath_(rootPath), store_(std::make_unique<TreeStore>(rootPath)) {
+  open_.push_back({0, 0});
 }
 
 void TreeBuilder::AddFile(std::string_view name, std::uint64_t size) {
   Open& top = open_.back();
-  path_.resize(top.pathLength);
-  path_.append(name);
-  top.dir->AddFile(path_, static_cast<double>(size));
+  store_->AddFile(top.folder, name, size);
   top.total = SaturatingAdd(top.total, size);
 }
 
 void TreeBuilder::OpenFolder(std::string_view name) {
-  Open& top = open_.back();
-  path_.resize(top.pathLength);
-  path_.append(name);
-  path_.push_back(platform::kPathSeparator);
-  DirEnt* dir = top.dir->AddDir(path_);
-  open_.push_back({dir, path_.size(), 0});
+  // Doubling: a reservation of one more per folder would copy the stack at every level.
+  if (open_.size() == open_.capacity()) open_.reserve(open_.size() * 2 + 16);
+  const DirEnt& dir = store_->AddFolder(open_.back().folder, name);
+  open_.push_back({dir.Folder(), 0});
 }
 
 void TreeBuilder::CloseFolder(bool aborted) {
@@ -41,30 +35,36 @@ void TreeBuilder::CloseFolder(bool aborted) {
 }
 
 void TreeBuilder::MarkAborted() {
-  if (!open_.empty()) open_.back().dir->Aborted = 1;
+  if (!open_.empty()) store_->FolderNode(open_.back().folder).bits_ |= ObjEnt::kAbortedBit;
 }
 
 void TreeBuilder::MarkUnreadable(const std::string* why) {
   if (open_.empty()) return;
-  DirEnt* dir = open_.back().dir;
-  if (dir->Unreadable) return;
-  dir->Unreadable = 1;
-  if (why) dir->Why = std::make_unique<std::string>(*why);
+  DirEnt& dir = store_->FolderNode(open_.back().folder);
+  if (dir.IsUnreadable()) return;
+  if (why) store_->SetWhy(open_.back().folder, *why);
+  dir.bits_ |= ObjEnt::kUnreadableBit;
   ++unreadable_;
 }
 
 void TreeBuilder::Close(bool aborted) {
   const Open closed = open_.back();
   open_.pop_back();
-  closed.dir->Size = static_cast<double>(closed.total);
-  if (aborted) closed.dir->Aborted = 1;
+  store_->Close(closed.folder);
+  DirEnt& dir = store_->FolderNode(closed.folder);
+  dir.SetBytes(closed.total);
+  if (aborted) dir.bits_ |= ObjEnt::kAbortedBit;
   if (open_.empty()) return;
   Open& outer = open_.back();
-  outer.dir->Aborted = closed.dir->Aborted;
+  DirEnt& outerDir = store_->FolderNode(outer.folder);
+  outerDir.bits_ = (outerDir.bits_ & ~ObjEnt::kAbortedBit) | (dir.bits_ & ObjEnt::kAbortedBit);
   outer.total = SaturatingAdd(outer.total, closed.total);
 }
 
 std::unique_ptr<DirEnt> TreeBuilder::Finish() {
+  if (!store_) return nullptr;
   while (!open_.empty()) Close(false);
-  return std::move(root_);
+  DirEnt* root = store_->Root();
+  store_.release();  // the root owns the store now: deleting the root frees it
+  return std::unique_ptr<DirEnt>(root);
 }

@@ -1,7 +1,9 @@
 // The one way a size tree is filled. A producer (the scan passes, a scan-file reader) tells the
 // builder what it finds, in tree order, by leaf name: a file with its size, a folder opened,
-// then its entries, then the folder closed. The builder makes the nodes with their full paths,
-// sums each folder's size from its entries in 64-bit integers, and carries the aborted flag up:
+// then its entries, then the folder closed. The builder stores each entry by its leaf name in
+// the tree's store (SizeTree.h), which keeps a folder's children waiting until the folder is
+// closed and then puts them together; it sums each folder's size from its entries in 64-bit
+// integers, and carries the aborted flag up:
 // a folder closed as aborted is marked, and the folder around it takes over the flag of the
 // sub-folder it has just closed. Finish closes what is still open and hands the tree over.
 #pragma once
@@ -36,7 +38,7 @@ class TreeBuilder {
 
   // The tree as built so far, for a producer that must look back at it (nullptr once
   // finished), and the root's path.
-  const DirEnt* Root() const { return root_.get(); }
+  const DirEnt* Root() const { return store_ ? store_->Root() : nullptr; }
   const std::string& RootPath() const { return rootPath_; }
 
   // Closes every folder still open (the root last, none aborted) and hands the tree over.
@@ -44,15 +46,13 @@ class TreeBuilder {
 
  private:
   struct Open {
-    DirEnt* dir;
-    std::size_t pathLength;  // of the folder's own path in path_
+    std::uint32_t folder;  // its folder number in the store
     std::uint64_t total;
   };
   void Close(bool aborted);
 
   std::string rootPath_;
-  std::unique_ptr<DirEnt> root_;
+  std::unique_ptr<TreeStore> store_;  // handed over with the root by Finish
   std::vector<Open> open_;
-  std::string path_;  // the innermost open folder's path, then an entry's, in one buffer
   std::int64_t unreadable_ = 0;
 };

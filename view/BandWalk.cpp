@@ -36,7 +36,7 @@ std::optional<Band> BandWalk::Next() {
 
 const DirEnt* AsFolder(const ObjEnt* entry) {
   if (entry == nullptr || entry->IsFile()) return nullptr;
-  return dynamic_cast<const DirEnt*>(entry);
+  return static_cast<const DirEnt*>(entry);
 }
 
 }  // namespace view

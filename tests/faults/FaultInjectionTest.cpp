@@ -182,12 +182,21 @@ RunResult RunPlans(const Layout& layout, const FaultPlan& countPlan, const Fault
   return Run(layout, countPlan, sizePlan).Go();
 }
 
-// A tree with every kind of entry at several depths, the same in every run.
-Layout FixedLayout() {
+// A tree with every kind of entry at several depths, the same in every run. With `wide`, the
+// root also holds a folder of more entries than one page of the tree's store takes, so that
+// the store grows (and may fail to) in the middle of a pass.
+Layout FixedLayout(bool wide = true) {
   for (std::uint64_t seed = 1;; ++seed) {
     std::mt19937_64 rng(seed);
     Layout layout = RandomLayout(rng, RootPath(), {6, 6, true});
-    if (layout.folders.size() >= 25 && !layout.throwOnOpen.empty()) return layout;
+    if (layout.folders.size() < 25 || layout.throwOnOpen.empty()) continue;
+    if (wide) {
+      layout.folders[layout.root].push_back(Dir("wide"));
+      std::vector<FakeEntry>& entries =
+          layout.folders[layout.root + "wide" + platform::kPathSeparator];
+      for (int i = 0; i < 600; ++i) entries.push_back(File("w" + std::to_string(i), 3));
+    }
+    return layout;
   }
 }
 
@@ -214,7 +223,12 @@ TEST_F(FaultInjection, CleanRunsMatchTheModel) {
   const RunResult clean = RunPlans(layout, {}, {});
   ASSERT_EQ(clean.failure, "");
   EXPECT_GT(clean.size.pumps, 30) << "the fixed tree is too small to exercise the passes";
-  EXPECT_GT(clean.size.allocations, clean.size.pumps) << "node creation is not being counted";
+  // The tree allocates no node of its own, but its store grows by pages and chunks as entries
+  // come: a larger tree must make more counted allocations.
+  const RunResult narrow = RunPlans(FixedLayout(false), {}, {});
+  ASSERT_EQ(narrow.failure, "");
+  EXPECT_GT(clean.size.allocations, narrow.size.allocations)
+      << "the tree's growth is not being counted";
 }
 
 // Every pump stops the scan, every counted allocation fails, every listing fails to open or

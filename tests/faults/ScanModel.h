@@ -59,7 +59,7 @@ class ScanModel {
 };
 
 // Empty when `actual` is the tree `expected` describes, else the first difference. Also
-// checks the tree's own invariants: Count equals the number of slots, no slot is null,
+// checks the tree's own invariants: every place from 0 to Count-1 holds its own child,
 // GetEntry answers null outside 0..Count-1, and every folder's Parent is the folder holding it.
 std::string CompareTree(const ModelNode& expected, DirEnt& actual);
 

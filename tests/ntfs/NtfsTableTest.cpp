@@ -451,10 +451,10 @@ TEST(NtfsFaultTest, AFolderInsideItselfIsNotWalkedAgain) {
   std::string expected = kExpected;
   expected.insert(expected.find("ext-name"), "docs/loop/ 0\n");
   EXPECT_EQ(DumpRelative(*root), expected);
-  const auto* docs = dynamic_cast<const DirEnt*>(root->GetEntry(1));
-  ASSERT_TRUE(docs);
-  const auto* loop = dynamic_cast<const DirEnt*>(docs->GetEntry(2));
-  ASSERT_TRUE(loop);
+  ASSERT_FALSE(root->GetEntry(1)->IsFile());
+  const auto* docs = static_cast<const DirEnt*>(root->GetEntry(1));
+  ASSERT_FALSE(docs->GetEntry(2)->IsFile());
+  const auto* loop = static_cast<const DirEnt*>(docs->GetEntry(2));
   EXPECT_TRUE(loop->IsUnreadable());
   EXPECT_NE(loop->UnreadableReason().find("second name"), std::string::npos);
 }

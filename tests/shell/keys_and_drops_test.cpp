@@ -13,9 +13,10 @@ namespace {
 
 // The sub-folder of `folder` held as `path`.
 const DirEnt* SubFolder(const DirEnt& folder, const std::string& path) {
-  for (std::int32_t i = 0; i < folder.GetCount(); ++i)
-    if (auto* sub = dynamic_cast<const DirEnt*>(folder.GetEntry(i)); sub && sub->GetName() == path)
-      return sub;
+  for (std::int32_t i = 0; i < folder.GetCount(); ++i) {
+    const ObjEnt* entry = folder.GetEntry(i);
+    if (!entry->IsFile() && entry->GetName() == path) return static_cast<const DirEnt*>(entry);
+  }
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "dialogs/ProgressDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsStore.h"
+#include "tree/TreeBuilder.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
 
@@ -32,8 +33,8 @@ TEST_F(ShellTest, OpeningAFolderScansItAndShowsItsChart) {
   Start();
   // What the window looks like while the scan runs.
   bool busy = false, scanning = false, fileMenu = true, openButton = true, waitShown = false;
-  DirEnt sentinel("not set");
-  const DirEnt* currentDuringScan = &sentinel;
+  const std::unique_ptr<DirEnt> sentinel = TreeBuilder("not set").Finish();
+  const DirEnt* currentDuringScan = sentinel.get();
   platform::TCursor cursor = platform::crDefault;
   RunInLoop([&] {
     ScriptPump([&](int call) {

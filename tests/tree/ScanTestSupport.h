@@ -59,7 +59,7 @@ inline DirEnt* SubDir(DirEnt* dir, std::int32_t index) {
   ObjEnt* entry = dir->GetEntry(index);
   EXPECT_NE(entry, nullptr);
   EXPECT_EQ(entry ? entry->IsFile() : 1, 0);
-  return dynamic_cast<DirEnt*>(entry);
+  return entry && !entry->IsFile() ? static_cast<DirEnt*>(entry) : nullptr;
 }
 
 // Runs `work` on a thread of its own with a stack of `bytes`, and waits for it.

@@ -1,119 +1,159 @@
-// The size tree's nodes: construction, adding children, order, bounds, clearing and deletion.
+// The size tree as its readers see it: an empty root, sizes and flags of files and folders,
+// children in the order they were added with null outside the range, parents, full paths
+// built from the folders above, and trees of many entries and great depth, whose folders'
+// children move between the builder's pages while they grow.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "os/Paths.h"
 #include "tree/SizeTree.h"
+#include "tree/TreeBuilder.h"
 
 namespace {
 
-// A file that records its own deletion.
-std::vector<std::string>* deletions = nullptr;
+const std::string kSep(1, platform::kPathSeparator);
 
-class TrackedFile : public FileEnt {
- public:
-  TrackedFile(const std::string& name, double size) : FileEnt(name, size) {}
-  ~TrackedFile() override { deletions->push_back(GetName()); }
-};
-
-class SizeTreeTest : public ::testing::Test {
- protected:
-  void SetUp() override { deletions = &deleted; }
-  void TearDown() override { deletions = nullptr; }
-  std::vector<std::string> deleted;
-};
-
-TEST_F(SizeTreeTest, NewFolderIsEmpty) {
-  DirEnt dir("/a/");
-  EXPECT_EQ(dir.GetCount(), 0);
-  EXPECT_EQ(dir.GetSize(), 0.0);
-  EXPECT_EQ(dir.IsAborted(), 0);
-  EXPECT_EQ(dir.IsFile(), 0);
-  EXPECT_EQ(dir.GetParent(), nullptr);
-  EXPECT_EQ(dir.GetEntry(0), nullptr);
-  EXPECT_EQ(dir.GetName(), "/a/");
+TEST(SizeTreeTest, ANewRootIsEmpty) {
+  const std::string a = kSep + "a" + kSep;
+  const std::unique_ptr<DirEnt> dir = TreeBuilder(a).Finish();
+  EXPECT_EQ(dir->GetCount(), 0);
+  EXPECT_EQ(dir->GetSize(), 0.0);
+  EXPECT_EQ(dir->IsAborted(), 0);
+  EXPECT_EQ(dir->IsUnreadable(), 0);
+  EXPECT_EQ(dir->IsFile(), 0);
+  EXPECT_EQ(dir->GetParent(), nullptr);
+  EXPECT_EQ(dir->GetEntry(0), nullptr);
+  EXPECT_EQ(dir->GetName(), a);
 }
 
-TEST_F(SizeTreeTest, AddFileAddsItsSizeAddDirDoesNot) {
-  DirEnt dir("/a/");
-  FileEnt* file = dir.AddFile("/a/f.bin", 1536);
-  EXPECT_EQ(dir.GetCount(), 1);
-  EXPECT_EQ(dir.GetSize(), 1536.0);
+TEST(SizeTreeTest, FilesAndFoldersKeepTheirSizesFlagsAndParents) {
+  const std::string a = kSep + "a" + kSep;
+  TreeBuilder builder(a);
+  builder.AddFile("f.bin", 1536);
+  builder.OpenFolder("s");
+  builder.CloseFolder(false);
+  // 2^53 + 1 is not a double: the size is the nearest one.
+  builder.AddFile("huge", (std::uint64_t{1} << 53) + 1);
+  const std::unique_ptr<DirEnt> dir = builder.Finish();
+  ASSERT_EQ(dir->GetCount(), 3);
+  const ObjEnt* file = dir->GetEntry(0);
   EXPECT_EQ(file->IsFile(), 1);
   EXPECT_EQ(file->IsAborted(), 0);
-  EXPECT_EQ(file->GetName(), "/a/f.bin");
-  EXPECT_EQ(dir.GetEntry(0), file);
-
-  DirEnt hundred("/h/");
-  hundred.SetSize(100);
-  DirEnt* sub = hundred.AddDir("/h/s/");
-  EXPECT_EQ(hundred.GetSize(), 100.0);
-  EXPECT_EQ(sub->GetParent(), &hundred);
+  EXPECT_EQ(file->GetSize(), 1536.0);
+  EXPECT_EQ(file->GetName(), a + "f.bin");
+  const auto* sub = static_cast<const DirEnt*>(dir->GetEntry(1));
   EXPECT_EQ(sub->IsFile(), 0);
-  EXPECT_EQ(hundred.GetCount(), 1);
+  EXPECT_EQ(sub->GetParent(), dir.get());
+  EXPECT_EQ(sub->GetName(), a + "s" + kSep);
+  EXPECT_EQ(sub->GetCount(), 0);
+  EXPECT_EQ(dir->GetEntry(2)->GetSize(), 9007199254740992.0);
+  EXPECT_EQ(dir->GetSize(), 1536.0 + 9007199254740992.0);
 }
 
-TEST_F(SizeTreeTest, ChildrenKeepTheirOrderAndIndexesOutsideAreNull) {
-  DirEnt dir("/a/");
-  const int n = 10000;  // enough to cross many growth steps of the child array
-  std::vector<ObjEnt*> added;
-  for (int i = 0; i < n; ++i)
-    added.push_back(i % 3 ? static_cast<ObjEnt*>(dir.AddFile("/a/" + std::to_string(i), 1))
-                          : dir.AddDir("/a/" + std::to_string(i) + "/"));
-  ASSERT_EQ(dir.GetCount(), n);
-  for (int i = 0; i < n; ++i) ASSERT_EQ(dir.GetEntry(i), added[i]) << i;
+// Every folder's children, in order, with sizes and names, checked against what was added.
+struct Expected {
+  std::string path;
+  bool file;
+  std::uint64_t size;
+  std::vector<Expected> children;
+};
+
+void Add(TreeBuilder& builder, const Expected& folder) {
+  for (const Expected& child : folder.children) {
+    const std::string leaf = child.path.substr(
+        folder.path.size(), child.path.size() - folder.path.size() - (child.file ? 0 : 1));
+    if (child.file) {
+      builder.AddFile(leaf, child.size);
+    } else {
+      builder.OpenFolder(leaf);
+      Add(builder, child);
+      builder.CloseFolder(false);
+    }
+  }
+}
+
+std::uint64_t Sum(Expected& folder) {
+  if (folder.file) return folder.size;
+  folder.size = 0;
+  for (Expected& child : folder.children) folder.size += Sum(child);
+  return folder.size;
+}
+
+void Check(const Expected& expected, const ObjEnt& actual, const DirEnt* parent) {
+  ASSERT_EQ(actual.GetName(), expected.path);
+  ASSERT_EQ(actual.IsFile(), expected.file ? 1 : 0) << expected.path;
+  ASSERT_EQ(actual.GetSize(), static_cast<double>(expected.size)) << expected.path;
+  if (expected.file) return;
+  const auto& dir = static_cast<const DirEnt&>(actual);
+  ASSERT_EQ(dir.GetParent(), parent) << expected.path;
+  const auto count = static_cast<std::int32_t>(expected.children.size());
+  ASSERT_EQ(dir.GetCount(), count) << expected.path;
   EXPECT_EQ(dir.GetEntry(-1), nullptr);
-  EXPECT_EQ(dir.GetEntry(n), nullptr);
-  EXPECT_EQ(dir.GetEntry(n - 1)->GetName(), "/a/9999/");
-  EXPECT_EQ(dir.GetSize(), static_cast<double>(n - (n + 2) / 3));
+  EXPECT_EQ(dir.GetEntry(count), nullptr);
+  for (std::int32_t i = 0; i < count; ++i)
+    Check(expected.children[static_cast<std::size_t>(i)], *dir.GetEntry(i), &dir);
 }
 
-// r/ holds a/ (a1, b/ (b1), a2), c, d/ (empty), e.
-std::unique_ptr<DirEnt> ThreeLevelTree() {
-  auto root = std::make_unique<DirEnt>("r/");
-  DirEnt* a = root->AddDir("r/a/");
-  a->AddEntry(new TrackedFile("r/a/a1", 1));
-  DirEnt* b = a->AddDir("r/a/b/");
-  b->AddEntry(new TrackedFile("r/a/b/b1", 2));
-  a->AddEntry(new TrackedFile("r/a/a2", 3));
-  root->AddEntry(new TrackedFile("r/c", 4));
-  root->AddDir("r/d/");
-  root->AddEntry(new TrackedFile("r/e", 5));
-  return root;
+// A root of `n` entries, every third a folder; some folders hold a few entries, and one holds
+// a large folder itself, so that large and small folders close while others are still open.
+Expected WideTree(const std::string& root, int n) {
+  Expected tree{root, false, 0, {}};
+  for (int i = 0; i < n; ++i) {
+    const std::string name = root + "e" + std::to_string(i);
+    if (i % 3) {
+      tree.children.push_back({name, true, static_cast<std::uint64_t>(i), {}});
+      continue;
+    }
+    Expected folder{name + kSep, false, 0, {}};
+    const int inside = i == 3000 ? 9000 : i % 7;
+    for (int j = 0; j < inside; ++j)
+      folder.children.push_back({folder.path + "f" + std::to_string(j), true, 1, {}});
+    if (i == 3000) {
+      Expected big{folder.path + "big" + kSep, false, 0, {}};
+      for (int j = 0; j < 12000; ++j)
+        big.children.push_back({big.path + "b" + std::to_string(j), true, 2, {}});
+      folder.children.insert(folder.children.begin() + 17, std::move(big));
+    }
+    tree.children.push_back(std::move(folder));
+  }
+  Sum(tree);
+  return tree;
 }
 
-TEST_F(SizeTreeTest, DeletingARootDeletesEveryNodeOnceDepthFirstInIndexOrder) {
-  ThreeLevelTree().reset();
-  EXPECT_EQ(deleted, (std::vector<std::string>{"r/a/a1", "r/a/b/b1", "r/a/a2", "r/c", "r/e"}));
+TEST(SizeTreeTest, ChildrenKeepTheirOrderInFoldersLargeAndSmall) {
+  const std::string root = kSep + "w" + kSep;
+  const Expected expected = WideTree(root, 10000);
+  TreeBuilder builder(root);
+  Add(builder, expected);
+  const std::unique_ptr<DirEnt> tree = builder.Finish();
+  Check(expected, *tree, nullptr);
 }
 
-TEST_F(SizeTreeTest, ClearDeletesTheSubtreeAndKeepsSizeAndAborted) {
-  auto root = ThreeLevelTree();
-  auto* a = static_cast<DirEnt*>(root->GetEntry(0));
-  const double size = a->GetSize();
-  a->Clear();
-  EXPECT_EQ(a->GetCount(), 0);
-  EXPECT_EQ(a->GetEntry(0), nullptr);
-  EXPECT_EQ(a->GetSize(), size);
-  EXPECT_EQ(deleted, (std::vector<std::string>{"r/a/a1", "r/a/b/b1", "r/a/a2"}));
-
-  a->Clear();  // nothing left: nothing happens
-  EXPECT_EQ(deleted.size(), 3u);
-  a->AddFile("r/a/again", 1);  // a cleared folder is usable again
-  EXPECT_EQ(a->GetCount(), 1);
-  root.reset();
-  EXPECT_EQ(deleted.size(), 5u);
-}
-
-TEST_F(SizeTreeTest, AVeryDeepTreeIsDeletedWithoutRecursion) {
+TEST(SizeTreeTest, AVeryDeepTreeGivesFullPathsAndIsDeletedWithoutRecursion) {
   // Deep enough that one stack frame per level would overflow the stack.
-  auto root = std::make_unique<DirEnt>("/");
-  DirEnt* dir = root.get();
-  for (int i = 0; i < 300000; ++i) dir = dir->AddDir("d");
-  dir->AddEntry(new TrackedFile("leaf", 1));
+  const int depth = 300000;
+  TreeBuilder builder(kSep);
+  for (int i = 0; i < depth; ++i) {
+    builder.AddFile("f", 1);
+    builder.OpenFolder("d");
+  }
+  builder.AddFile("leaf", 1);
+  std::unique_ptr<DirEnt> root = builder.Finish();
+  EXPECT_EQ(root->GetSize(), depth + 1.0);
+  const DirEnt* dir = root.get();
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(dir->GetCount(), 2);
+    const auto* sub = static_cast<const DirEnt*>(dir->GetEntry(1));
+    ASSERT_EQ(sub->GetParent(), dir);
+    dir = sub;
+  }
+  std::string path = kSep;
+  for (int i = 0; i < depth; ++i) path += "d" + kSep;
+  EXPECT_EQ(dir->GetName(), path);
+  EXPECT_EQ(dir->GetEntry(0)->GetName(), path + "leaf");
   root.reset();
-  EXPECT_EQ(deleted, std::vector<std::string>{"leaf"});
 }
 
 }  // namespace

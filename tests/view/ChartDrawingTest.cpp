@@ -17,7 +17,7 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> Paint(int width, int height, DirEnt* root, DirEnt* current) {
+std::vector<std::string> Paint(int width, int height, const DirEnt* root, const DirEnt* current) {
   RecordingCanvas box(width, height);
   view::PaintChart({box.canvas, width, height}, root, current, ". .");
   return box.Lines();
@@ -41,49 +41,50 @@ std::vector<std::string> Frame(int height) {
 
 struct BandCase {
   const char* name;
-  std::function<void(DirEnt&)> build;  // entries of the shown folder
-  std::vector<std::string> bands;      // the calls after the frame, both passes
+  std::function<void(Hand&)> build;  // entries of the shown folder
+  std::vector<std::string> bands;    // the calls after the frame, both passes
 };
 
 // The shown folder's size is 512 bytes and the chart 512 px high, so a band's height in
-// pixels is its entry's size in bytes.
+// pixels is its entry's size in bytes; in the two cases of half pixels the folder holds 1024
+// bytes, each entry twice its pixels.
 TEST(ChartDrawing, BandThresholdsAndPasses) {
   const std::vector<BandCase> cases = {
       {"4.0 takes no room",
-       [](DirEnt& d) {
-         File(d, "p", 4.0);
+       [](Hand& d) {
+         File(d, "p", 4);
          File(d, "n", 100);
          File(d, "r", 408);
        },
        {Box(20, 0, 189, 100), Label(23, 45, "n : 0K"), Box(20, 100, 189, 508),
         Label(23, 299, "r : 0K"), Label(23, 45, "n : 0K"), Label(23, 299, "r : 0K")}},
       {"4.5 is drawn 4 px tall without a label",
-       [](DirEnt& d) {
-         File(d, "p", 4.5);
-         File(d, "n", 100);
-         File(d, "r", 407.5);
+       [](Hand& d) {
+         File(d, "p", 9);
+         File(d, "n", 200);
+         File(d, "r", 815);
        },
        {Box(20, 0, 189, 4), Box(20, 4, 189, 104), Label(23, 49, "n : 0K"), Box(20, 104, 189, 511),
-        Label(23, 302, "r : 0K"), Label(23, 49, "n : 0K"), Label(23, 302, "r : 0K")}},
+        Label(23, 302, "r : 1K"), Label(23, 49, "n : 0K"), Label(23, 302, "r : 1K")}},
       {"12.0 is drawn, not labelled, its folder not expanded",
-       [](DirEnt& d) {
-         File(*Folder(d, "p"), "x", 12.0);
+       [](Hand& d) {
+         File(*Folder(d, "p"), "x", 12);
          File(d, "n", 100);
          File(d, "r", 400);
        },
        {Box(20, 0, 189, 12), Box(20, 12, 189, 112), Label(23, 57, "n : 0K"), Box(20, 112, 189, 512),
         Label(23, 307, "r : 0K"), Label(23, 57, "n : 0K"), Label(23, 307, "r : 0K")}},
       {"12.5 is labelled at its top + 1 and its folder expanded into 12 px",
-       [](DirEnt& d) {
-         File(*Folder(d, "p"), "x", 12.5);
-         File(d, "n", 100);
-         File(d, "r", 399.5);
+       [](Hand& d) {
+         File(*Folder(d, "p"), "x", 25);
+         File(d, "n", 200);
+         File(d, "r", 799);
        },
        {Box(20, 0, 189, 12), Label(23, 1, "p : 0K"), Box(189, 0, 358, 12), Box(20, 12, 189, 112),
-        Label(23, 57, "n : 0K"), Box(20, 112, 189, 511), Label(23, 306, "r : 0K"),
-        Label(23, 1, "p : 0K"), Label(23, 57, "n : 0K"), Label(23, 306, "r : 0K")}},
+        Label(23, 57, "n : 0K"), Box(20, 112, 189, 511), Label(23, 306, "r : 1K"),
+        Label(23, 1, "p : 0K"), Label(23, 57, "n : 0K"), Label(23, 306, "r : 1K")}},
       {"a folder's only entry fills its span; labels come depth first in both passes",
-       [](DirEnt& d) {
+       [](Hand& d) {
          File(*Folder(d, "p"), "x", 256);
          File(d, "r", 256);
        },
@@ -91,16 +92,16 @@ TEST(ChartDrawing, BandThresholdsAndPasses) {
         Label(192, 123, "x : 0K"), Box(20, 256, 189, 512), Label(23, 379, "r : 0K"),
         Label(23, 123, "p : 0K"), Label(192, 123, "x : 0K"), Label(23, 379, "r : 0K")}},
       {"a folder whose entries are all 4 px or less leaves its next column black",
-       [](DirEnt& d) {
-         DirEnt* p = Folder(d, "p");
+       [](Hand& d) {
+         Hand* p = Folder(d, "p");
          for (int i = 0; i < 128; ++i) File(*p, std::to_string(i) + ".f", 2);
          File(d, "r", 256);
        },
        {Box(20, 0, 189, 256), Label(23, 123, "p : 0K"), Box(20, 256, 189, 512),
         Label(23, 379, "r : 0K"), Label(23, 123, "p : 0K"), Label(23, 379, "r : 0K")}},
-      {"an empty folder shows the frame only", [](DirEnt&) {}, {}},
+      {"an empty folder shows the frame only", [](Hand&) {}, {}},
       {"a folder of size 0 holding entries shows the frame only",
-       [](DirEnt& d) {
+       [](Hand& d) {
          File(d, "e1", 0);
          Folder(d, "e2");
        },
@@ -108,9 +109,9 @@ TEST(ChartDrawing, BandThresholdsAndPasses) {
   };
   for (const BandCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto root = MakeRoot(kSep + "d" + kSep);
-    c.build(*root);
-    SumSizes(*root);
+    auto hand = MakeRoot(kSep + "d" + kSep);
+    c.build(*hand);
+    const auto root = Build(*hand);
     std::vector<std::string> expected = Frame(512);
     expected.insert(expected.end(), c.bands.begin(), c.bands.end());
     EXPECT_THAT(Paint(538, 512, root.get(), root.get()), ElementsAreArray(expected));
@@ -120,13 +121,9 @@ TEST(ChartDrawing, BandThresholdsAndPasses) {
 // At the design size the columns start at 20, 189, 358 and 527 and the up mark sits at
 // (5, 240); a chain of folders shows four columns and no fifth.
 TEST(ChartDrawing, FourColumnsAtTheDesignSize) {
-  auto root = MakeRoot(kSep + "d" + kSep);
-  DirEnt* a = Folder(*root, "a");
-  DirEnt* b = Folder(*a, "b");
-  DirEnt* c = Folder(*b, "c");
-  DirEnt* d = Folder(*c, "d");
-  File(*d, "e", 3.0 * (1 << 29));
-  SumSizes(*root);
+  auto hand = MakeRoot(kSep + "d" + kSep);
+  File(*Folder(*Folder(*Folder(*Folder(*hand, "a"), "b"), "c"), "d"), "e", 3ull << 29);
+  const auto root = Build(*hand);
   std::vector<std::string> expected = Frame(490);
   const std::vector<std::string> picture = {
       Box(20, 0, 189, 490),        Label(23, 240, "a : 1.5G"),  Box(189, 0, 358, 490),
@@ -146,11 +143,10 @@ TEST(ChartDrawing, WithNoFolderShownOnlyTheFrameIsDrawn) {
 // every label is clipped to the inside of its band's rectangle. Each byte measures 1 px here,
 // so the room from x = left + 3 to the column's last inner pixel is 165 px.
 TEST(ChartDrawing, LongLabelsKeepTheirSizeInsideTheirBand) {
-  auto root = MakeRoot(kSep + "d" + kSep);
-  DirEnt* folder = Folder(*root, std::string(200, 'f'));
-  File(*folder, std::string(255, 'n'), 200917402);
-  File(*root, "short", 200917402);
-  SumSizes(*root);
+  auto hand = MakeRoot(kSep + "d" + kSep);
+  File(*Folder(*hand, std::string(200, 'f')), std::string(255, 'n'), 200917402);
+  File(*hand, "short", 200917402);
+  const auto root = Build(*hand);
   RecordingCanvas box(538, 490);
   box.charWidth = 1;
   view::PaintChart({box.canvas, 538, 490}, root.get(), root.get(), ". .");

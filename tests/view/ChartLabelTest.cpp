@@ -53,19 +53,22 @@ TEST(ChartLabel, NameParts) {
 }
 
 TEST(ChartLabel, WholeLabels) {
-  auto root = MakeRoot(kSep + "data" + kSep);
-  FileEnt* file = File(*root, "readme.txt", 12 * 1024);
-  DirEnt* folder = Folder(*root, "System32");
-  folder->SetSize(1.5 * 1024 * 1024 * 1024);
-  EXPECT_EQ(view::ChartLabel(*file), "readme.txt : 12K");
-  EXPECT_EQ(view::ChartLabel(*folder), "System32 : 1.5G");
+  auto hand = MakeRoot(kSep + "data" + kSep);
+  File(*hand, "readme.txt", 12 * 1024);
+  File(*Folder(*hand, "System32"), "big", 3ull << 29);
+  const auto root = Build(*hand);
+  EXPECT_EQ(view::ChartLabel(*Find(*root, "readme.txt")), "readme.txt : 12K");
+  EXPECT_EQ(view::ChartLabel(*Find(*root, "System32")), "System32 : 1.5G");
 }
 
 // The backend converts the label for display (tests/ui); the view leaves the bytes alone.
 TEST(ChartLabel, NameInAnotherEncodingReachesTheCanvasUnchanged) {
-  auto root = MakeRoot(kSep + "data" + kSep);
-  FileEnt* latin1 = File(*root, "caf\xE9.txt", 2048);
-  DirEnt* kana = Folder(*root, "\xE5\x86\x99\xE7\x9C\x9F");
+  auto hand = MakeRoot(kSep + "data" + kSep);
+  File(*hand, "caf\xE9.txt", 2048);
+  Folder(*hand, "\xE5\x86\x99\xE7\x9C\x9F");
+  const auto root = Build(*hand);
+  const ObjEnt* latin1 = root->GetEntry(0);
+  const ObjEnt* kana = root->GetEntry(1);
   EXPECT_EQ(view::ChartLabel(*latin1), "caf\xE9.txt : 2K");
   EXPECT_EQ(view::ChartLabel(*kana), "\xE5\x86\x99\xE7\x9C\x9F : 0K");
   EXPECT_EQ(latin1->GetName(), kSep + "data" + kSep + "caf\xE9.txt");
@@ -97,12 +100,15 @@ TEST(ChartLabel, VisibleNames) {
 }
 
 TEST(ChartLabel, LabelNamesAreEscaped) {
-  auto root = MakeRoot(kSep + "data" + kSep);
-  FileEnt* file = File(*root,
-                       "rtl_\xE2\x80\xAE"
-                       "evil.txt",
-                       220 * 1024);
-  DirEnt* folder = Folder(*root, "new\nline");
+  auto hand = MakeRoot(kSep + "data" + kSep);
+  File(*hand,
+       "rtl_\xE2\x80\xAE"
+       "evil.txt",
+       220 * 1024);
+  Folder(*hand, "new\nline");
+  const auto root = Build(*hand);
+  const ObjEnt* file = root->GetEntry(0);
+  const ObjEnt* folder = root->GetEntry(1);
   EXPECT_EQ(view::ChartLabel(*file), "rtl_<U+202E>evil.txt : 220K");
   EXPECT_EQ(view::ChartLabel(*folder), "new<U+000A>line : 0K");
 }

@@ -35,17 +35,15 @@ TEST(ChartTip, GroupedDigits) {
 class ChartTipTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = MakeRoot(kSep + "data" + kSep);
-    File(*root, "a", 3000000);
-    DirEnt* sub = Folder(*root, "sub");
+    auto hand = MakeRoot(kSep + "data" + kSep);
+    File(*hand, "a", 3000000);
+    Hand* sub = Folder(*hand, "sub");
     File(*sub,
          "rtl_\xE2\x80\xAE"
          "evil.txt",
          1200000);
-    DirEnt* deep = Folder(*sub, "deep");
-    DirEnt* deeper = Folder(*deep, "deeper");
-    File(*deeper, "leaf", 800000);
-    SumSizes(*root);
+    File(*Folder(*Folder(*sub, "deep"), "deeper"), "leaf", 800000);
+    root = Build(*hand);
   }
   std::string Tip(int x, int y) { return view::ChartTip(root.get(), 538, 500, x, y); }
   std::unique_ptr<DirEnt> root;
@@ -146,9 +144,9 @@ TEST_F(ChartTipTree, NoFolderShownTellsNothing) {
 
 // A folder holding 300,000 entries too small to draw still tells its total on the up bar.
 TEST(ChartTip, UpBarTellsTheTotalOfAFolderWithoutBands) {
-  auto root = MakeRoot(kSep + "many" + kSep);
-  for (int i = 0; i < 300000; ++i) File(*root, std::to_string(i), 10);
-  SumSizes(*root);
+  auto hand = MakeRoot(kSep + "many" + kSep);
+  for (int i = 0; i < 300000; ++i) File(*hand, std::to_string(i), 10);
+  const auto root = Build(*hand);
   EXPECT_EQ(view::ChartTip(root.get(), 538, 500, 100, 100), "");
   EXPECT_EQ(view::ChartTip(root.get(), 538, 500, 5, 100),
             kSep + "many" + kSep + "\nTotal: 3,000,000 bytes");

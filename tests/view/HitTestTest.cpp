@@ -11,7 +11,8 @@
 namespace testing_view {
 namespace {
 
-// Column 0, span 490 (sizes in bytes = heights in px):
+// Column 0, span 490 (the sizes below are heights in px; the tree holds twice as many bytes,
+// so that the half pixels are whole bytes):
 //   a.bin  file   100  y   0..100
 //   big/          200  y 100..300   column 1, span 200:
 //     f      file  20  y 100..120
@@ -23,22 +24,24 @@ namespace {
 class HitTestTree : public ::testing::Test {
  public:
   void SetUp() override {
-    root = MakeRoot(kSep + "data" + kSep);
-    File(*root, "a.bin", 100);
-    big = Folder(*root, "big");
-    File(*big, "f", 20);
-    s15 = Folder(*big, "s15");
-    File(*Folder(*s15, "in"), "x", 15);
-    s155 = Folder(*big, "s155");
-    s155in = Folder(*s155, "in");
-    File(*s155in, "x", 15.5);
-    sub = Folder(*big, "sub");
-    deep = Folder(*sub, "deep");
-    File(*deep, "x", 149.5);
-    c = Folder(*root, "c");
-    File(*c, "x", 186);
-    File(*root, "tiny", 4);
-    ASSERT_EQ(SumSizes(*root), 490);
+    auto hand = MakeRoot(kSep + "data" + kSep);
+    File(*hand, "a.bin", 200);
+    Hand* bigHand = Folder(*hand, "big");
+    File(*bigHand, "f", 40);
+    File(*Folder(*Folder(*bigHand, "s15"), "in"), "x", 30);
+    File(*Folder(*Folder(*bigHand, "s155"), "in"), "x", 31);
+    File(*Folder(*Folder(*bigHand, "sub"), "deep"), "x", 299);
+    File(*Folder(*hand, "c"), "x", 372);
+    File(*hand, "tiny", 8);
+    root = Build(*hand);
+    ASSERT_EQ(root->GetSize(), 980);
+    big = FindDir(*root, "big");
+    s15 = FindDir(*root, "big/s15");
+    s155 = FindDir(*root, "big/s155");
+    s155in = FindDir(*root, "big/s155/in");
+    sub = FindDir(*root, "big/sub");
+    deep = FindDir(*root, "big/sub/deep");
+    c = FindDir(*root, "c");
   }
 
   const DirEnt* At(int x, int y, int width = 538, int height = 490) {
@@ -46,14 +49,14 @@ class HitTestTree : public ::testing::Test {
   }
 
   std::unique_ptr<DirEnt> root;
-  DirEnt *big, *s15, *s155, *s155in, *sub, *deep, *c;
+  const DirEnt *big, *s15, *s155, *s155in, *sub, *deep, *c;
 };
 
 TEST_F(HitTestTree, Table) {
   const struct {
     const char* what;
     int x, y;
-    DirEnt* HitTestTree::*expected;  // null member: nothing is found
+    const DirEnt* HitTestTree::*expected;  // null member: nothing is found
   } cases[] = {
       {"left edge of column 0", 20, 200, nullptr},
       {"just inside column 0", 21, 200, &HitTestTree::big},
@@ -78,7 +81,7 @@ TEST_F(HitTestTree, Table) {
       {"the column beside a 15.5 band", 400, 142, &HitTestTree::s155in},
   };
   for (const auto& k : cases) {
-    DirEnt* want = k.expected ? this->*k.expected : nullptr;
+    const DirEnt* want = k.expected ? this->*k.expected : nullptr;
     EXPECT_EQ(At(k.x, k.y), want) << k.what << " (" << k.x << ", " << k.y << ")";
   }
 }
@@ -98,9 +101,10 @@ TEST_F(HitTestTree, DepthAndFileGuards) {
 }
 
 TEST(HitTest, FolderOfSizeZeroFindsNothing) {
-  auto root = MakeRoot(kSep + "z" + kSep);
-  Folder(*root, "empty");
-  File(*root, "nothing", 0);
+  auto hand = MakeRoot(kSep + "z" + kSep);
+  Folder(*hand, "empty");
+  File(*hand, "nothing", 0);
+  const auto root = Build(*hand);
   for (int y : {1, 100, 245, 489})
     EXPECT_EQ(view::FolderAt(20, 0, 169, 490, root.get(), 3, 50, y), nullptr);
 }

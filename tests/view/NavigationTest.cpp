@@ -46,29 +46,30 @@ class Window : public view::ChartHost {
 class Navigation : public ::testing::Test {
  public:
   void SetUp() override {
-    w.root = MakeRoot(kSep + "data" + kSep);
-    File(*w.root, "a.bin", 100);
-    big = Folder(*w.root, "big");
-    File(*big, "f", 50);
-    sub = Folder(*big, "sub");
-    deep = Folder(*sub, "deep");
-    File(*deep, "x", 150);
-    File(*Folder(*w.root, "c"), "x", 190);
-    SumSizes(*w.root);
+    auto hand = MakeRoot(kSep + "data" + kSep);
+    File(*hand, "a.bin", 100);
+    Hand* bigHand = Folder(*hand, "big");
+    File(*bigHand, "f", 50);
+    File(*Folder(*Folder(*bigHand, "sub"), "deep"), "x", 150);
+    File(*Folder(*hand, "c"), "x", 190);
+    w.root = Build(*hand);
+    big = FindDir(*w.root, "big");
+    sub = FindDir(*w.root, "big/sub");
+    deep = FindDir(*w.root, "big/sub/deep");
     w.current = w.root.get();
   }
 
   Window w;
-  DirEnt *big, *sub, *deep;
+  const DirEnt *big, *sub, *deep;
 };
 
 TEST_F(Navigation, DownOneTwoAndThreeColumns) {
   const struct {
     int x;
-    DirEnt* Navigation::*expected;
+    const DirEnt* Navigation::*expected;
   } cases[] = {{100, &Navigation::big}, {250, &Navigation::sub}, {400, &Navigation::deep}};
   for (const auto& c : cases) {
-    DirEnt* want = this->*c.expected;
+    const DirEnt* want = this->*c.expected;
     w.current = w.root.get();
     w.upMark = "/";
     w.log.clear();
@@ -127,11 +128,10 @@ TEST_F(Navigation, UpOneLevelOnly) {
 TEST(NavigationUp, ToADriveRootShowsTheSlashMark) {
   const std::string driveRoot = kSep == "/" ? "/" : "C:\\";
   Window w;
-  w.root = MakeRoot(driveRoot);
-  DirEnt* data = Folder(*w.root, "Windows");
-  File(*data, "x", 10);
-  SumSizes(*w.root);
-  w.current = data;
+  auto hand = MakeRoot(driveRoot);
+  File(*Folder(*hand, "Windows"), "x", 10);
+  w.root = Build(*hand);
+  w.current = FindDir(*w.root, "Windows");
   w.Press(5, 100);
   EXPECT_EQ(w.current, w.root.get());
   EXPECT_EQ(w.upMark, "/");
@@ -141,9 +141,10 @@ TEST(NavigationUp, ToADriveRootShowsTheSlashMark) {
 
 TEST(NavigationUp, ToAnOrdinaryFolderShowsTheDotsMark) {
   Window w;
-  w.root = MakeRoot(kSep + "data" + kSep);
-  DirEnt* photos = Folder(*w.root, "Photos");
-  w.current = photos;
+  auto hand = MakeRoot(kSep + "data" + kSep);
+  Folder(*hand, "Photos");
+  w.root = Build(*hand);
+  w.current = FindDir(*w.root, "Photos");
   w.Press(10, 10);
   EXPECT_EQ(w.current, w.root.get());
   EXPECT_EQ(w.upMark, ". .");

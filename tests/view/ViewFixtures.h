@@ -1,44 +1,93 @@
-// Small builders shared by the view tests: trees made with AddFile/AddDir whose folder sizes
-// are then summed bottom-up, and a timer whose driver logs every start and stop.
+// Small builders shared by the view tests: trees described entry by entry and built with a
+// TreeBuilder, entries found again by path, and a timer whose driver logs every start and stop.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "os/Paths.h"
 #include "tree/SizeTree.h"
+#include "tree/TreeBuilder.h"
 #include "ui/Timer.h"
 
 namespace testing_view {
 
 inline const std::string kSep(1, platform::kPathSeparator);
 
-// A root folder named `path` (which ends in the separator).
-inline std::unique_ptr<DirEnt> MakeRoot(const std::string& path) {
-  return std::make_unique<DirEnt>(path);
+// A tree described entry by entry, then built as a scan builds it (folder sizes are the sums
+// of their entries). Entries keep their place in the description while more are added.
+struct Hand {
+  std::string name;  // the leaf name; the root's is its path, ending in the separator
+  bool file = false;
+  std::uint64_t size = 0;
+  std::list<Hand> entries;
+};
+
+inline std::unique_ptr<Hand> MakeRoot(const std::string& path) {
+  auto root = std::make_unique<Hand>();
+  root->name = path;
+  return root;
 }
 
-inline FileEnt* File(DirEnt& parent, const std::string& name, double size) {
-  return parent.AddFile(parent.GetName() + name, size);
+inline Hand* File(Hand& parent, const std::string& name, std::uint64_t size) {
+  parent.entries.push_back({name, true, size, {}});
+  return &parent.entries.back();
 }
 
-inline DirEnt* Folder(DirEnt& parent, const std::string& name) {
-  return parent.AddDir(parent.GetName() + name + kSep);
+inline Hand* Folder(Hand& parent, const std::string& name) {
+  parent.entries.push_back({name, false, 0, {}});
+  return &parent.entries.back();
 }
 
-// Sets every folder's size to the sum of its entries, as the sizing pass leaves it.
-inline double SumSizes(DirEnt& folder) {
-  double total = 0;
-  for (int i = 0; i < folder.GetCount(); ++i) {
-    ObjEnt* entry = folder.GetEntry(i);
-    if (entry->IsFile())
-      total += entry->GetSize();
-    else
-      total += SumSizes(static_cast<DirEnt&>(*entry));
+inline void AddEntries(TreeBuilder& builder, const Hand& folder) {
+  for (const Hand& entry : folder.entries) {
+    if (entry.file) {
+      builder.AddFile(entry.name, entry.size);
+      continue;
+    }
+    builder.OpenFolder(entry.name);
+    AddEntries(builder, entry);
+    builder.CloseFolder(false);
   }
-  folder.SetSize(total);
-  return total;
+}
+
+inline std::unique_ptr<DirEnt> Build(const Hand& root) {
+  TreeBuilder builder(root.name);
+  AddEntries(builder, root);
+  return builder.Finish();
+}
+
+// The entry of a built tree at `path` below `root` ("big", "big/sub", "big/f"), by leaf names;
+// fails the test and gives nullptr when there is none.
+inline const ObjEnt* Find(const DirEnt& root, const std::string& path) {
+  const ObjEnt* at = &root;
+  std::size_t from = 0;
+  while (from < path.size()) {
+    const std::size_t cut = std::min(path.find('/', from), path.size());
+    const std::string part = path.substr(from, cut - from);
+    from = cut + 1;
+    if (!at || at->IsFile()) break;
+    const auto* dir = static_cast<const DirEnt*>(at);
+    at = nullptr;
+    for (std::int32_t i = 0; i < dir->GetCount() && !at; ++i) {
+      const ObjEnt* entry = dir->GetEntry(i);
+      if (entry->GetName() == dir->GetName() + part + (entry->IsFile() ? "" : kSep)) at = entry;
+    }
+  }
+  EXPECT_NE(at, nullptr) << path;
+  return at;
+}
+
+inline const DirEnt* FindDir(const DirEnt& root, const std::string& path) {
+  const ObjEnt* entry = Find(root, path);
+  EXPECT_TRUE(entry && !entry->IsFile()) << path;
+  return entry && !entry->IsFile() ? static_cast<const DirEnt*>(entry) : nullptr;
 }
 
 class LoggingDriver : public platform::TimerDriver {
