@@ -42,10 +42,12 @@ namespace {
 
 constexpr int kFolderEntries = 100'000;
 constexpr int kFlatEntries = 1'000'000;
+constexpr int kWideFolders = 10'000;
+constexpr int kWideFiles = 1'000;
 constexpr double kTotalBytes = 50e9;
 
 enum class Sizes { Equal, Mixed };
-enum class Shape { Nested, Flat };
+enum class Shape { Nested, Flat, Wide };
 
 // Sizes for `count` entries summing to `total`: with Mixed, six entries of 8 % each, thirty of
 // 1 % each, the rest sharing 22 % log-uniformly between sizes 1 and 10,000 apart; shuffled.
@@ -75,12 +77,25 @@ void AddFiles(TreeBuilder& builder, const std::string& base, const std::vector<d
 
 // Nested: 100,000 entries, one of them (in the middle of the listing) a folder of another
 // 100,000 holding half (Equal) or 30 % (Mixed) of the total, so its band is expanded and
-// both columns are walked in full. Flat: 1,000,000 files.
+// both columns are walked in full. Flat: 1,000,000 files. Wide: 10,010,001 entries, 10,000
+// folders of 1,000 equal files each, the folders' totals set by `sizes` (with Equal no folder
+// band is tall enough to draw).
 std::unique_ptr<DirEnt> MakeTree(Shape shape, Sizes sizes) {
   std::mt19937 rng(20261211);
   TreeBuilder builder("/bench/");
   if (shape == Shape::Flat) {
     AddFiles(builder, "file", EntrySizes(kFlatEntries, kTotalBytes, sizes, rng));
+    return builder.Finish();
+  }
+  if (shape == Shape::Wide) {
+    const std::vector<double> totals = EntrySizes(kWideFolders, kTotalBytes, sizes, rng);
+    for (int i = 0; i < kWideFolders; ++i) {
+      builder.OpenFolder("module_" + std::to_string(i));
+      AddFiles(builder, "source",
+               std::vector<double>(kWideFiles,
+                                   std::floor(totals[static_cast<std::size_t>(i)] / kWideFiles)));
+      builder.CloseFolder(false);
+    }
     return builder.Finish();
   }
   const double subShare = sizes == Sizes::Equal ? 0.5 : 0.3;
@@ -123,10 +138,10 @@ int Column() {
   return view::ColumnWidth(Width());
 }
 
-// A point no folder band holds: the bottom row of the subfolder's column (Nested) or of the
-// first column (Flat).
+// A point no folder band holds: the bottom row of the second column, which holds files only
+// (Nested, Wide), or of the first column (Flat).
 int MissX(Shape shape) {
-  return view::kUpBarWidth + (shape == Shape::Nested ? Column() + Column() / 2 : Column() / 2);
+  return view::kUpBarWidth + (shape == Shape::Flat ? Column() / 2 : Column() + Column() / 2);
 }
 int MissY() {
   return Height() - 2;
@@ -182,8 +197,8 @@ int SubBandY() {
   return -1;
 }
 
-void Open(benchmark::State& state, Sizes sizes) {
-  Show(Shape::Nested, sizes);
+void Open(benchmark::State& state, Shape shape, Sizes sizes) {
+  Show(shape, sizes);
   const int y = SubBandY();
   const DirEnt* sub = nullptr;
   for (auto _ : state) {
@@ -203,10 +218,10 @@ void Register() {
     Shape shape;
     Sizes sizes;
   };
-  const Case cases[] = {{"Nested/Equal", Shape::Nested, Sizes::Equal},
-                        {"Nested/Mixed", Shape::Nested, Sizes::Mixed},
-                        {"Flat/Equal", Shape::Flat, Sizes::Equal},
-                        {"Flat/Mixed", Shape::Flat, Sizes::Mixed}};
+  const Case cases[] = {
+      {"Nested/Equal", Shape::Nested, Sizes::Equal}, {"Nested/Mixed", Shape::Nested, Sizes::Mixed},
+      {"Flat/Equal", Shape::Flat, Sizes::Equal},     {"Flat/Mixed", Shape::Flat, Sizes::Mixed},
+      {"Wide/Equal", Shape::Wide, Sizes::Equal},     {"Wide/Mixed", Shape::Wide, Sizes::Mixed}};
   for (const Case& c : cases) {
     const std::string n = c.name;
     const Shape shape = c.shape;
@@ -223,9 +238,10 @@ void Register() {
     benchmark::RegisterBenchmark(("Press/" + n).c_str(), [=](benchmark::State& s) {
       Press(s, shape, sizes);
     })->Unit(benchmark::kMillisecond);
-    if (shape == Shape::Nested)
+    // Open needs a folder band to press: Wide/Equal draws none.
+    if (shape == Shape::Nested || (shape == Shape::Wide && sizes == Sizes::Mixed))
       benchmark::RegisterBenchmark(("Open/" + n).c_str(), [=](benchmark::State& s) {
-        Open(s, sizes);
+        Open(s, shape, sizes);
       })->Unit(benchmark::kMillisecond);
   }
 }

@@ -1,7 +1,7 @@
 // ombrelith-scale: how the two passes scale. It runs a scan session's two passes apart (count,
-// delete that tree, size) and prints each pass's time per entry and the
-// peak resident set, either over a generated file system that lives only in memory or over
-// a real folder.
+// delete that tree, size) and prints each pass's time per entry and the peak resident set,
+// then how long a Stop in the middle of a third scan takes to answer, either over a generated
+// file system that lives only in memory or over a real folder.
 //
 //   ombrelith-scale fake ENTRIES   a generated tree: 100 folders of 100 folders, the rest files
 //                                  spread evenly over the 10,000 leaf folders; 0 gives an empty
@@ -197,6 +197,23 @@ int main(int argc, char** argv) {
   start = Clock::now();
   tree.reset();
   std::printf("delete:   %.3f s\n", SecondsSince(start));
+
+  // Stop in the middle of the sizing pass, as the progress dialog's Stop does from the pump:
+  // the time from the request to Run's return, which includes dropping the part-built tree.
+  const long long stopAt = countedEntries + entries / 2;
+  long long pumps = 0;
+  Clock::time_point requested;
+  ScanSession stopped;
+  stopped.SetPumpHook([&] {
+    if (++pumps == stopAt) {
+      requested = Clock::now();
+      stopped.RequestStop();
+    }
+  });
+  tree = stopped.Run(root);
+  std::printf("stop:     %.1f ms from the request (after %lld of %lld pumps) to no tree%s\n",
+              std::chrono::duration<double, std::milli>(Clock::now() - requested).count(), stopAt,
+              countedEntries + entries, tree ? " (a tree was left: not stopped)" : "");
   platform::SetFileSystem(nullptr);
   return 0;
 }

@@ -13,12 +13,16 @@ BandWalk::BandWalk(const DirEnt& folder, int top, int height)
   // A folder of size 0 (only empty entries) would give every entry the share 0 / 0; it
   // shows no bands instead. A span without height holds none either.
   if (!(size_ > 0.0) || height_ <= 0) count_ = 0;
+  // Most entries of a large folder are far too small to draw. An entry below this many bytes
+  // cannot have a share above kBandMin (the margin covers the rounding of the two ways of
+  // computing it), so it is passed over without the division; the rest get the exact test.
+  skipBelow_ = kBandMin / height_ * size_ * (1 - 1e-9);
 }
 
 std::optional<Band> BandWalk::Next() {
   while (index_ < count_) {
     const ObjEnt* entry = folder_.GetEntry(index_++);
-    if (entry == nullptr) continue;
+    if (entry == nullptr || entry->GetSize() < skipBelow_) continue;
     // Division first, then the product with the span's height, as a double.
     const double share = entry->GetSize() / size_ * height_;
     // Not greater also covers a share that is not a number: the entry takes no room.

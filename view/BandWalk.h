@@ -33,6 +33,7 @@ class BandWalk {
   int count_;
   int index_ = 0;
   int offset_ = 0;
+  double skipBelow_ = 0;  // entries smaller than this take no room
 };
 
 // The entry as a folder the chart can open, or null for a file.
