@@ -2,8 +2,10 @@
 // driver, over the folder's path with a trailing separator and with no pump, then prints one
 // summary line; with --dump it first prints every folder's size and path in tree
 // order. With --repeat N it scans N times in one process, deleting the last tree before each
-// new scan as the program does, and prints a summary line per scan. With -o it writes the
-// last scan as a scan file; with -f it reads a scan file instead of scanning (ScanFile.h).
+// new scan as the program does, and prints a summary line per scan. With -o the last scan
+// writes a scan file as it runs (ScanFileStream.h), so the file has what the tree does not
+// keep (allocated sizes, hard links' identities); with -f it reads a scan file instead of
+// scanning (ScanFile.h).
 // Built for Linux and, as ombrelith-scan.exe, for Windows.
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "os/FileSystem.h"
 #include "os/Paths.h"
 #include "tree/ScanFile.h"
+#include "tree/ScanFileStream.h"
 #include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
 #include "tree/TreeWalk.h"
@@ -139,10 +142,17 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<DirEnt> root;
+  std::unique_ptr<ScanFileStream> file;
   for (int run = 1; run <= repeat; ++run) {
     root.reset();
     ScanSession scan;
-    root = scan.Run(path);
+    try {
+      if (output && run == repeat) file = std::make_unique<ScanFileStream>(output, path);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "ombrelith-scan: %s\n", e.what());
+      return 1;
+    }
+    root = scan.Run(path, file.get());
     const Totals totals = Walk(*root, dump && run == repeat);
     std::fprintf(
         summary,
@@ -152,9 +162,9 @@ int main(int argc, char** argv) {
         scan.CountMs(), scan.SizeMs(), PeakRssKb());
     std::fflush(summary);
   }
-  if (output) {
+  if (file) {
     try {
-      WriteScanFile(*root, output);
+      file->Finish();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "ombrelith-scan: %s\n", e.what());
       return 1;
