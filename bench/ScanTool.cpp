@@ -33,9 +33,11 @@ std::string FolderPath(const char* arg) {
 struct Totals {
   long long folders = 0;
   long long files = 0;
+  std::int64_t unreadable = 0;  // folders marked as not wholly read
 };
 
-// Counts the tree's nodes and, when `dump` is set, prints one line per folder in tree order.
+// Counts the tree's nodes in one walk and, when `dump` is set, prints one line per folder in
+// tree order.
 Totals Walk(const DirEnt& root, bool dump) {
   Totals totals;
   TreeWalk walk(root);
@@ -46,6 +48,7 @@ Totals Walk(const DirEnt& root, bool dump) {
       continue;
     }
     ++totals.folders;
+    if (step->entry->IsUnreadable()) ++totals.unreadable;
     if (dump) std::printf("%.0f\t%s\n", step->entry->GetSize(), step->entry->GetName().c_str());
   }
   return totals;
@@ -130,9 +133,8 @@ int main(int argc, char** argv) {
     const Totals totals = Walk(*root, dump);
     std::fprintf(summary, "folders=%lld files=%lld size=%.0f peak_rss_kb=%ld\n", totals.folders,
                  totals.files, root->GetSize(), PeakRssKb());
-    const std::int64_t unreadable = CountUnreadable(*root);
     (void)root.release();
-    return ReportUnreadable(unreadable);
+    return ReportUnreadable(totals.unreadable);
   }
 
   const std::string path = FolderPath(folder);
@@ -143,6 +145,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<DirEnt> root;
   std::unique_ptr<ScanFileStream> file;
+  Totals totals;
   for (int run = 1; run <= repeat; ++run) {
     root.reset();
     ScanSession scan;
@@ -153,7 +156,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     root = scan.Run(path, file.get());
-    const Totals totals = Walk(*root, dump && run == repeat);
+    totals = Walk(*root, dump && run == repeat);
     std::fprintf(
         summary,
         "entries_counted=%d entries_scanned=%d folders=%lld files=%lld size=%.0f count_ms=%.1f "
@@ -170,8 +173,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const std::int64_t unreadable = CountUnreadable(*root);
   // The process ends here: the last tree is left to the system rather than freed node by node.
   (void)root.release();
-  return ReportUnreadable(unreadable);
+  return ReportUnreadable(totals.unreadable);
 }
