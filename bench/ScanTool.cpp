@@ -7,6 +7,7 @@
 // keep (allocated sizes, hard links' identities); with -f it reads a scan file instead of
 // scanning (ScanFile.h).
 // Built for Linux and, as ombrelith-scan.exe, for Windows.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +73,8 @@ constexpr const char* kUsage =
     "  --dump      first print every folder's size in bytes and its path, in tree order\n"
     "  --repeat N  scan N times, one summary line each\n"
     "  -o FILE     write the scan to FILE as a scan file (JSON export format; - for standard\n"
-    "              output, the summary then goes to standard error)\n"
+    "              output, the summary then goes to standard error) while it scans; with no\n"
+    "              progress to show, the last scan skips the counting pass\n"
     "  -f FILE     read the scan file FILE (plain, gzip or zstd) instead of scanning\n"
     "  --help      print this text;  --version  print the version\n"
     "Exit status: 0 done, 1 folders that could not be read or a file that failed, 2 wrong\n"
@@ -155,14 +157,26 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ombrelith-scan: %s\n", e.what());
       return 1;
     }
-    root = scan.Run(path, file.get());
+    double countMs = 0, sizeMs = 0;
+    if (file) {
+      // A scan written to a file shows no progress, so it needs no counting pass: the sizing
+      // pass alone, writing as it goes.
+      const auto start = std::chrono::steady_clock::now();
+      root = scan.SizePass(path, 0, file.get());
+      sizeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                   .count();
+    } else {
+      root = scan.Run(path);
+      countMs = scan.CountMs();
+      sizeMs = scan.SizeMs();
+    }
     totals = Walk(*root, dump && run == repeat);
     std::fprintf(
         summary,
         "entries_counted=%d entries_scanned=%d folders=%lld files=%lld size=%.0f count_ms=%.1f "
         "scan_ms=%.1f peak_rss_kb=%ld\n",
         scan.EntriesCounted(), scan.EntriesScanned(), totals.folders, totals.files, root->GetSize(),
-        scan.CountMs(), scan.SizeMs(), PeakRssKb());
+        countMs, sizeMs, PeakRssKb());
     std::fflush(summary);
   }
   if (file) {
