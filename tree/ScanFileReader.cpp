@@ -94,7 +94,7 @@ class Lexer {
             ReadNumber(c);
             return Token::kNumber;
           }
-          Fail(std::string("syntax error: ") + Shown(c) + " where a JSON value belongs");
+          NoValue(c);
       }
     }
   }
@@ -104,8 +104,11 @@ class Lexer {
   // Where the last token starts.
   std::uint64_t Start() const { return start_; }
 
-  [[noreturn]] void Fail(const std::string& what) const { FailAt(start_, what); }
-  [[noreturn]] void FailAt(std::uint64_t at, const std::string& what) const {
+  [[noreturn, gnu::noinline, gnu::cold]] void Fail(const std::string& what) const {
+    FailAt(start_, what);
+  }
+  [[noreturn, gnu::noinline, gnu::cold]] void FailAt(std::uint64_t at,
+                                                     const std::string& what) const {
     throw ScanFileError(path_ + ": at byte " + std::to_string(at) + ": " + what);
   }
 
@@ -131,6 +134,10 @@ class Lexer {
     return buffer_[pos_++];
   }
 
+  [[noreturn, gnu::noinline, gnu::cold]] void NoValue(char c) const {
+    Fail("syntax error: " + Shown(c) + " where a JSON value belongs");
+  }
+
   static std::string Shown(char c) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x21 && u < 0x7f) return std::string("'") + c + "'";
@@ -138,7 +145,7 @@ class Lexer {
     return std::string("the byte 0x") + kHex[u >> 4] + kHex[u & 15];
   }
 
-  void Literal(const char* rest) {
+  [[gnu::noinline]] void Literal(const char* rest) {
     for (const char* p = rest; *p; ++p)
       if (Take("a literal") != *p) Fail("syntax error: a misspelt true, false or null");
   }
@@ -211,7 +218,7 @@ class Lexer {
   }
 
   // \uXXXX, and a surrogate pair as one code point, into UTF-8.
-  void ReadUnicodeEscape(std::uint64_t at) {
+  [[gnu::noinline]] void ReadUnicodeEscape(std::uint64_t at) {
     std::uint32_t code = Hex4(at);
     if (code >= 0xDC00 && code <= 0xDFFF)
       FailAt(at, "syntax error: a low surrogate \\u escape without a high one before it");
@@ -249,7 +256,7 @@ class Lexer {
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
   // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, `first` already taken.
-  void ReadNumber(char first) {
+  [[gnu::noinline]] void ReadNumber(char first) {
     number_ = Number{};
     char c = first;
     if (c == '-') {
