@@ -88,7 +88,10 @@ void ScanFileStream::MarkPseudoMount() {
 
 void ScanFileStream::FlushIfFull() {
   if (out_.size() < kFlushAt) return;
-  if (std::fwrite(out_.data(), 1, out_.size(), file_.get()) != out_.size()) Fail(errno);
+  // A write error is kept for Finish rather than thrown into the scan's walk, which would
+  // take it for an error of the folder in hand; nothing more is written after it.
+  if (!error_ && std::fwrite(out_.data(), 1, out_.size(), file_.get()) != out_.size())
+    error_ = errno ? errno : EIO;
   out_.clear();
 }
 
@@ -97,6 +100,7 @@ void ScanFileStream::Finish() {
   out_.append(openFolders_, ']');
   openFolders_ = 0;
   out_ += "]\n";
+  if (error_) Fail(error_);
   if (std::fwrite(out_.data(), 1, out_.size(), file_.get()) != out_.size()) Fail(errno);
   out_.clear();
   if (std::fflush(file_.get()) != 0 || !file_.Close()) Fail(errno);

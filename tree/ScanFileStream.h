@@ -24,7 +24,7 @@ class ScanFileStream final : public ScanOutput {
   ScanFileStream(const std::string& path, const std::string& folder);
 
   // Closes the folders still open, the root last, and the file. Throws platform::Exception
-  // naming the file when it can't be written.
+  // naming the file when it could not be written, now or while the scan ran.
   void Finish();
 
   void AddFile(std::string_view name, const platform::EntryInfo& info,
@@ -47,4 +47,5 @@ class ScanFileStream final : public ScanOutput {
   std::string out_;
   std::size_t openFolders_ = 1;  // the root included
   bool infoOpen_ = true;         // the innermost folder's info object awaits its end
+  int error_ = 0;                // the first write error, for Finish to report
 };

@@ -171,6 +171,22 @@ TEST_F(ScanFileTest, AScanWrittenAsItRunsGivesEachFilesAllocatedSize) {
   }
 }
 
+TEST_F(ScanFileTest, AScanWhoseFileCannotBeWrittenStaysWholeAndTheFileFailsAtItsEnd) {
+  // Enough entries to fill the writer's buffer more than once, onto a full disk.
+  for (int i = 0; i < 3000; ++i) File(std::string(40, 'n') + std::to_string(i), 1);
+  ScanFileStream stream("/dev/full", tree_);
+  const std::unique_ptr<DirEnt> tree = ScanSession().Run(tree_, &stream);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->GetSize(), 3000.0);
+  EXPECT_FALSE(tree->IsAborted());
+  try {
+    stream.Finish();
+    ADD_FAILURE() << "no error";
+  } catch (const platform::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(ScanFileTest, WhatAScanLeavesOutIsMarkedInItsFileAndReadBackAsTheScanLeftIt) {
   // A pseudo file system's mount point, an entry that vanishes before its query and a folder
   // that cannot be listed, through the file-system seam.
