@@ -4,8 +4,9 @@
 // order. With --repeat N it scans N times in one process, deleting the last tree before each
 // new scan as the program does, and prints a summary line per scan. With -o the last scan
 // writes a scan file as it runs (ScanFileStream.h), so the file has what the tree does not
-// keep (allocated sizes, hard links' identities); with -f it reads a scan file instead of
-// scanning (ScanFile.h).
+// keep (allocated sizes, hard links' identities); it runs the sizing pass alone and, without
+// --dump, builds no tree: the walk feeds the file and a tally of the summary's figures. With
+// -f it reads a scan file instead of scanning (ScanFile.h).
 // Built for Linux and, as ombrelith-scan.exe, for Windows.
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "os/Paths.h"
 #include "tree/ScanFile.h"
 #include "tree/ScanFileStream.h"
+#include "tree/ScanOutput.h"
 #include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
 #include "tree/TreeWalk.h"
@@ -34,6 +36,7 @@ std::string FolderPath(const char* arg) {
 struct Totals {
   long long folders = 0;
   long long files = 0;
+  double size = 0;
   std::int64_t unreadable = 0;  // folders marked as not wholly read
 };
 
@@ -52,8 +55,47 @@ Totals Walk(const DirEnt& root, bool dump) {
     if (step->entry->IsUnreadable()) ++totals.unreadable;
     if (dump) std::printf("%.0f\t%s\n", step->entry->GetSize(), step->entry->GetName().c_str());
   }
+  totals.size = root.GetSize();
   return totals;
 }
+
+// The same totals taken from a scan's walk as it goes, for a scan that keeps no tree.
+class Tally final : public ScanOutput {
+ public:
+  Totals totals() const {
+    Totals totals = totals_;
+    totals.size = static_cast<double>(bytes_);  // summed exactly, as the tree sums
+    return totals;
+  }
+
+  void AddFile(std::string_view, const platform::EntryInfo&, std::uint64_t counted) override {
+    ++totals_.files;
+    bytes_ += counted;
+  }
+  void OpenFolder(std::string_view) override {
+    ++totals_.folders;
+    marked_.push_back(false);
+  }
+  void CloseFolder(bool) override {
+    if (marked_.size() > 1) marked_.pop_back();
+  }
+  void MarkAborted() override {}
+  void MarkUnreadable() override { Mark(); }
+  void LeaveOut(std::string_view) override { Mark(); }
+  void MarkPseudoMount() override {}
+
+ private:
+  // A folder counts once however many of its entries could not be read.
+  void Mark() {
+    if (marked_.back()) return;
+    marked_.back() = true;
+    ++totals_.unreadable;
+  }
+
+  Totals totals_{1, 0, 0, 0};  // the root is a folder
+  std::uint64_t bytes_ = 0;
+  std::vector<bool> marked_{false};  // per open folder, the root first
+};
 
 }  // namespace
 
@@ -134,7 +176,7 @@ int main(int argc, char** argv) {
     }
     const Totals totals = Walk(*root, dump);
     std::fprintf(summary, "folders=%lld files=%lld size=%.0f peak_rss_kb=%ld\n", totals.folders,
-                 totals.files, root->GetSize(), PeakRssKb());
+                 totals.files, totals.size, PeakRssKb());
     (void)root.release();
     return ReportUnreadable(totals.unreadable);
   }
@@ -160,22 +202,31 @@ int main(int argc, char** argv) {
     double countMs = 0, sizeMs = 0;
     if (file) {
       // A scan written to a file shows no progress, so it needs no counting pass: the sizing
-      // pass alone, writing as it goes.
+      // pass alone, writing as it goes. Without --dump it keeps no tree either, so a server's
+      // scan takes the memory of its deepest path, not of its tree.
       const auto start = std::chrono::steady_clock::now();
-      root = scan.SizePass(path, 0, file.get());
+      if (dump) {
+        root = scan.SizePass(path, 0, file.get());
+        totals = Walk(*root, true);
+      } else {
+        Tally tally;
+        BothOutputs both(tally, *file);
+        scan.SizeWalk(path, both);
+        totals = tally.totals();
+      }
       sizeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                    .count();
     } else {
       root = scan.Run(path);
       countMs = scan.CountMs();
       sizeMs = scan.SizeMs();
+      totals = Walk(*root, dump && run == repeat);
     }
-    totals = Walk(*root, dump && run == repeat);
     std::fprintf(
         summary,
         "entries_counted=%d entries_scanned=%d folders=%lld files=%lld size=%.0f count_ms=%.1f "
         "scan_ms=%.1f peak_rss_kb=%ld\n",
-        scan.EntriesCounted(), scan.EntriesScanned(), totals.folders, totals.files, root->GetSize(),
+        scan.EntriesCounted(), scan.EntriesScanned(), totals.folders, totals.files, totals.size,
         countMs, sizeMs, PeakRssKb());
     std::fflush(summary);
   }

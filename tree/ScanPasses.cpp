@@ -203,6 +203,10 @@ void ScanSession::SizeInto(TreeBuilder& builder, std::int32_t depth, ScanOutput*
   unreadable_ = builder.UnreadableFolders();
 }
 
+void ScanSession::SizeWalk(const std::string& folder, ScanOutput& out) {
+  ScanWalk(*this, true).Run(folder, out, 0);
+}
+
 std::unique_ptr<DirEnt> ScanSession::CountPass(const std::string& folder, std::int32_t depth) {
   TreeBuilder builder(folder);
   CountInto(builder, depth);

@@ -60,6 +60,9 @@ class ScanSession {
   // stood.
   void CountInto(TreeBuilder& builder, std::int32_t depth = 0);
   void SizeInto(TreeBuilder& builder, std::int32_t depth = 0, ScanOutput* copy = nullptr);
+  // The sizing pass of `folder` into `out` alone, keeping no tree: for a consumer that needs
+  // none (a scan file written on a server, whose memory then does not grow with the tree).
+  void SizeWalk(const std::string& folder, ScanOutput& out);
 
   // Asks the running pass, and every pass that encloses it, to stop after the entry in hand.
   // The request stays until the session ends.

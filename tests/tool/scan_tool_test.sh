@@ -42,5 +42,9 @@ check "a hard-linked file counts once" grep -qx "7	$work/tree/" "$work/read"
 check "-o - puts the file on standard output and the summary on standard error" \
   diff <(tail -n +2 "$work/out.json") <(tail -n +2 "$work/stdout.json")
 check "... the summary" grep -q '^entries_counted=' "$work/err"
+# Without --dump, -o keeps no tree: its summary's figures come from the walk itself.
+"$tool" "$work/tree" | grep -o 'folders=.* size=[0-9]*' >"$work/scanned"
+grep -o 'folders=.* size=[0-9]*' "$work/err" >"$work/written"
+check "... with the figures of a scan that keeps its tree" diff "$work/scanned" "$work/written"
 
 [ $failures = 0 ] || exit 1
