@@ -11,12 +11,17 @@
 namespace platform {
 
 struct EntryInfo {
+  static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
+
   bool isDirectory = false;
   std::uint64_t size = 0;  // bytes; the entry's own size (a link's own, never its target's)
   // For a file: how many names it has, and with more than one, its identity, so that a walk
   // counts its size once. A system whose listing gives no link count answers 1.
   std::uint32_t links = 1;
   std::uint64_t device = 0, inode = 0;
+  // For a file: the bytes the file system has given it (blocks allocated), or kUnknown where
+  // the query does not tell it. Only the scan-file writer uses it; the tree keeps none.
+  std::uint64_t allocated = kUnknown;
 };
 
 // An open folder listing; closes itself when destroyed. A listing opened with OpenSubDir
@@ -39,6 +44,9 @@ class DirListing {
   // folder is opened by its path; a listing that can open it relative to itself does so, so
   // that neither the path's length nor a link swapped in along the path matters.
   virtual std::unique_ptr<DirListing> OpenSubDir(const std::string& path);
+  // True for a listing left empty because its folder is the mount point of a kernel pseudo
+  // file system, which a scan does not enter.
+  virtual bool IsPseudoMount() const { return false; }
 };
 
 // What a caller will ask of a listing and of the folders below it, so that the file system

@@ -2,12 +2,13 @@
 //   [1, minor, {metadata}, [{root info}, {file info}, [{folder info}, ...], ...]]
 // where a folder is an array whose first element is its own info object and a file is an info
 // object; the root's name is its full path. ReadScanFile streams a file (plain, gzip or zstd,
-// told by content) through a SAX parser into a TreeBuilder, so the tree is the one a live scan
-// of that folder builds: files' apparent sizes summed into their folders (a folder's own size
-// is ignored), a hard-linked file counted once, an excluded mount point an empty folder, an
-// entry that could not be read left out as the live scan leaves it. Memory is the tree plus
-// fixed buffers; nesting of any depth takes no call stack. WriteScanFile walks a finished tree
-// and writes the same format (version 1.2).
+// told by content) through a parser for just this format into a TreeBuilder, so the tree is
+// the one a live scan of that folder builds: files' apparent sizes summed into their folders (a
+// folder's own size is ignored), a hard-linked file counted once, an excluded mount point an
+// empty folder, an entry that could not be read left out as the live scan leaves it. Memory is
+// the tree plus fixed buffers; nesting of any depth takes no call stack. WriteScanFile walks a
+// finished tree and writes the same format (version 1.2); ScanFileStream.h writes it while a
+// scan runs.
 #pragma once
 
 #include <cstdint>

@@ -4,31 +4,14 @@
 // other bytes are written as they are, as the file system gave them.
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "os/OpenFile.h"
 #include "os/Paths.h"
 #include "tree/ScanFile.h"
+#include "tree/ScanFileText.h"
 #include "tree/TreeWalk.h"
 
 namespace {
-
-void AppendEscaped(std::string& out, std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (u < 0x20) {
-      out += "\\u00";
-      out.push_back(kHex[u >> 4]);
-      out.push_back(kHex[u & 15]);
-    } else {
-      out.push_back(c);
-    }
-  }
-}
 
 // The last component of a path held by the tree ("/a/b/" and "/a/b" both give "b").
 std::string_view LeafName(const std::string& path) {
@@ -53,11 +36,7 @@ void WriteScanFile(const DirEnt& root, const std::string& path) {
       fail(errno);
     out.clear();
   };
-  out += "[1,2,{\"progname\":\"";
-  out += kScanFileProgram;
-  out += "\",\"progver\":\"1.0.0\",\"timestamp\":";
-  out += std::to_string(static_cast<long long>(std::time(nullptr)));
-  out += "},\n";
+  AppendScanFileHead(out);
   TreeWalk walk(root);
   while (auto step = walk.Next()) {
     if (step->leaving) {
@@ -67,20 +46,14 @@ void WriteScanFile(const DirEnt& root, const std::string& path) {
     const ObjEnt& entry = *step->entry;
     if (step->depth > 0) out += ",\n";
     std::string name = entry.GetName();
-    std::string_view shown = LeafName(name);
-    if (step->depth == 0) {
-      shown = name;
-      if (shown.size() > 1 && shown.back() == platform::kPathSeparator &&
-          shown[shown.size() - 2] != ':')
-        shown.remove_suffix(1);
-    }
+    const std::string_view shown = step->depth == 0 ? RootName(name) : LeafName(name);
     if (!entry.IsFile()) out += "[";
     out += "{\"name\":\"";
     AppendEscaped(out, shown);
     out += "\"";
     if (entry.IsFile()) {
       out += ",\"asize\":";
-      out += std::to_string(static_cast<std::uint64_t>(entry.GetSize()));
+      AppendNumber(out, static_cast<std::uint64_t>(entry.GetSize()));
     }
     if (entry.IsUnreadable()) out += ",\"read_error\":true";
     out += "}";

@@ -1,7 +1,8 @@
 // The two scan passes of a ScanSession. The counting pass lists the top kCountDepthLimit levels
 // to count their entries (the progress denominator); the sizing pass lists the whole tree and
 // sums the sizes, a file with several names (hard links) counted at the first the walk meets. Both
-// are one walk, depth first in listing order, feeding a TreeBuilder. The walk keeps the folders it
+// are one walk, depth first in listing order, feeding a ScanOutput: the TreeBuilder, and for a
+// scan written as it runs, the scan-file stream beside it. The walk keeps the folders it
 // is inside on a stack of its own instead of the call stack, so a tree of any depth takes no more
 // stack than a flat one, and one path buffer serves every level.
 //
@@ -21,6 +22,7 @@
 #include "os/FileSystem.h"
 #include "os/Paths.h"
 #include "tree/HardLinks.h"
+#include "tree/ScanOutput.h"
 #include "tree/ScanSession.h"
 
 namespace {
@@ -56,32 +58,33 @@ class ScanWalk {
  public:
   ScanWalk(ScanSession& session, bool sizing) : session_(session), sizing_(sizing) {}
 
-  void Run(TreeBuilder& builder, std::int32_t depth) {
-    const std::string& folder = builder.RootPath();
+  void Run(const std::string& folder, ScanOutput& out, std::int32_t depth) {
     path_ = folder;
     const platform::ListingPlan plan{true, sizing_ ? 0 : kCountDepthLimit, sizing_};
     if (!folder.empty() && Listable(depth)) {
-      if (auto listing = platform::CurrentFileSystem().OpenDir(path_, plan))
+      if (auto listing = platform::CurrentFileSystem().OpenDir(path_, plan)) {
+        if (listing->IsPseudoMount()) out.MarkPseudoMount();
         open_.stack.push_back({std::move(listing), path_.size(), depth});
-      else if (sizing_)
-        builder.MarkUnreadable();
+      } else if (sizing_) {
+        out.MarkUnreadable();
+      }
     }
-    Walk(builder);
+    Walk(out);
   }
 
  private:
   bool Listable(std::int32_t depth) const { return sizing_ || depth < kCountDepthLimit; }
 
-  void Walk(TreeBuilder& builder) {
+  void Walk(ScanOutput& out) {
     platform::EntryInfo info;
     // Ends the innermost folder's pass. The root stays open in the builder until Finish.
     auto finish = [&](bool aborted) {
       open_.stack.back().listing.reset();
       open_.stack.pop_back();
       if (open_.stack.empty()) {
-        if (aborted) builder.MarkAborted();
+        if (aborted) out.MarkAborted();
       } else {
-        builder.CloseFolder(aborted);
+        out.CloseFolder(aborted);
       }
     };
     bool returned = false;  // a sub-folder's pass has just ended
@@ -113,19 +116,20 @@ class ScanWalk {
         }
         path_.resize(top.base);
         path_.append(name);
+        info = {};
         const bool found =
             sizing_ ? top.listing->Query(path_, info) : top.listing->QueryKind(path_, info);
         if (!found) {
           // An entry that vanished or cannot be queried is left out, and its folder is marked
           // as not wholly read.
-          if (sizing_) builder.MarkUnreadable();
+          if (sizing_) out.LeaveOut(std::string_view(path_).substr(top.base));
           continue;
         }
         if (info.isDirectory) {
           // The name as kept in the path: the listing's own may not outlive the query.
           const std::size_t nameLength = path_.size() - top.base;
           path_.push_back(platform::kPathSeparator);
-          builder.OpenFolder(std::string_view(path_).substr(top.base, nameLength));
+          out.OpenFolder(std::string_view(path_).substr(top.base, nameLength));
           // An error setting up the sub-folder's pass is an error of this folder's entry: the
           // sub-folder stays, empty, and this folder's pass ends.
           try {
@@ -134,21 +138,22 @@ class ScanWalk {
             if (listable) listing = top.listing->OpenSubDir(path_);
             if (!listing) {
               // A folder the walk should list and cannot: kept, empty, and marked.
-              if (listable && sizing_) builder.MarkUnreadable();
-              builder.CloseFolder(false);
+              if (listable && sizing_) out.MarkUnreadable();
+              out.CloseFolder(false);
               returned = true;
               continue;
             }
+            if (listing->IsPseudoMount()) out.MarkPseudoMount();
             // The sub-folder is the innermost now, and `top` is no longer valid.
             open_.stack.push_back({std::move(listing), path_.size(), top.depth + 1});
           } catch (const std::system_error& e) {
             // The system refused the sub-folder (no descriptor left): it is marked, and the
             // error ends this folder's pass as any error of one of its entries does.
-            if (sizing_) builder.MarkUnreadable();
-            builder.CloseFolder(false);
+            if (sizing_) out.MarkUnreadable();
+            out.CloseFolder(false);
             throw std::runtime_error(e.what());
           } catch (...) {
-            builder.CloseFolder(false);
+            out.CloseFolder(false);
             throw;
           }
           continue;
@@ -156,7 +161,7 @@ class ScanWalk {
         // A file with more names than this one counts at the first name the walk meets.
         std::uint64_t size = sizing_ ? info.size : 0;
         if (size > 0 && info.links > 1 && !links_.FirstSight(info.device, info.inode)) size = 0;
-        builder.AddFile(std::string_view(path_).substr(top.base), size);
+        out.AddFile(std::string_view(path_).substr(top.base), info, size);
         if (session_.stopRequested_) {
           finish(true);
           returned = true;
@@ -165,7 +170,7 @@ class ScanWalk {
         // The folder's listing broke off: what was read stays, and the folder is marked. No
         // reason is kept here (that would allocate on the way out of an error): the folder asks
         // the system when its reason is wanted.
-        if (sizing_) builder.MarkUnreadable();
+        if (sizing_) out.MarkUnreadable();
         finish(true);
         returned = true;
       } catch (const std::exception&) {
@@ -183,12 +188,23 @@ class ScanWalk {
 };
 
 void ScanSession::CountInto(TreeBuilder& builder, std::int32_t depth) {
-  ScanWalk(*this, false).Run(builder, depth);
+  BuilderOutput out(builder);
+  ScanWalk(*this, false).Run(builder.RootPath(), out, depth);
 }
 
-void ScanSession::SizeInto(TreeBuilder& builder, std::int32_t depth) {
-  ScanWalk(*this, true).Run(builder, depth);
+void ScanSession::SizeInto(TreeBuilder& builder, std::int32_t depth, ScanOutput* copy) {
+  BuilderOutput tree(builder);
+  if (copy) {
+    BothOutputs both(tree, *copy);
+    ScanWalk(*this, true).Run(builder.RootPath(), both, depth);
+  } else {
+    ScanWalk(*this, true).Run(builder.RootPath(), tree, depth);
+  }
   unreadable_ = builder.UnreadableFolders();
+}
+
+void ScanSession::SizeWalk(const std::string& folder, ScanOutput& out) {
+  ScanWalk(*this, true).Run(folder, out, 0);
 }
 
 std::unique_ptr<DirEnt> ScanSession::CountPass(const std::string& folder, std::int32_t depth) {
@@ -197,8 +213,9 @@ std::unique_ptr<DirEnt> ScanSession::CountPass(const std::string& folder, std::i
   return builder.Finish();
 }
 
-std::unique_ptr<DirEnt> ScanSession::SizePass(const std::string& folder, std::int32_t depth) {
+std::unique_ptr<DirEnt> ScanSession::SizePass(const std::string& folder, std::int32_t depth,
+                                              ScanOutput* copy) {
   TreeBuilder builder(folder);
-  SizeInto(builder, depth);
+  SizeInto(builder, depth, copy);
   return builder.Finish();
 }

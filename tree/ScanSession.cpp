@@ -8,7 +8,7 @@
 #include <chrono>
 #include <limits>
 
-std::unique_ptr<DirEnt> ScanSession::Run(const std::string& folder) {
+std::unique_ptr<DirEnt> ScanSession::Run(const std::string& folder, ScanOutput* copy) {
   using Clock = std::chrono::steady_clock;
   auto msSince = [](Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -20,7 +20,7 @@ std::unique_ptr<DirEnt> ScanSession::Run(const std::string& folder) {
   // A stop during the counting pass is not tested here: the sizing pass starts with the request
   // set, handles one entry per level and returns at once.
   const Clock::time_point sizeStart = Clock::now();
-  std::unique_ptr<DirEnt> tree = SizePass(folder);
+  std::unique_ptr<DirEnt> tree = SizePass(folder, 0, copy);
   sizeMs_ = msSince(sizeStart);
   if (stopRequested_) return nullptr;
   return tree;

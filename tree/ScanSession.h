@@ -23,6 +23,8 @@
 #include "tree/SizeTree.h"
 #include "tree/TreeBuilder.h"
 
+class ScanOutput;
+
 // The counting pass lists the folders at depths 0 to kCountDepthLimit - 1 only.
 inline constexpr std::int32_t kCountDepthLimit = 4;
 
@@ -39,7 +41,9 @@ class ScanSession {
   // sized tree, or nullptr when a stop was requested at any time during either pass. A stop
   // during the counting pass still runs the sizing pass, which then stops after its first
   // entry per level. An error opening the root itself reaches the caller.
-  std::unique_ptr<DirEnt> Run(const std::string& folder);
+  // With `copy`, the sizing pass hands every entry to it as well as to the tree (a scan file
+  // written as the scan runs).
+  std::unique_ptr<DirEnt> Run(const std::string& folder, ScanOutput* copy = nullptr);
 
   // A scan file instead of a scan (ScanFile.h): the tree the file holds, or nullptr when a
   // stop was requested. The pump and the progress (by bytes read) run every few thousand
@@ -49,12 +53,16 @@ class ScanSession {
   // The two passes alone, for callers that time or inspect them apart. Each builds a tree
   // rooted at `folder`, whose folders start at `depth`, and returns it whole, stopped or not.
   std::unique_ptr<DirEnt> CountPass(const std::string& folder, std::int32_t depth = 0);
-  std::unique_ptr<DirEnt> SizePass(const std::string& folder, std::int32_t depth = 0);
+  std::unique_ptr<DirEnt> SizePass(const std::string& folder, std::int32_t depth = 0,
+                                   ScanOutput* copy = nullptr);
   // The same into a builder the caller holds (its root is the folder scanned), for callers
   // that look at the tree while it grows. An error opening the root leaves the builder as it
   // stood.
   void CountInto(TreeBuilder& builder, std::int32_t depth = 0);
-  void SizeInto(TreeBuilder& builder, std::int32_t depth = 0);
+  void SizeInto(TreeBuilder& builder, std::int32_t depth = 0, ScanOutput* copy = nullptr);
+  // The sizing pass of `folder` into `out` alone, keeping no tree: for a consumer that needs
+  // none (a scan file written on a server, whose memory then does not grow with the tree).
+  void SizeWalk(const std::string& folder, ScanOutput& out);
 
   // Asks the running pass, and every pass that encloses it, to stop after the entry in hand.
   // The request stays until the session ends.

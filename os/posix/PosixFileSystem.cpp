@@ -98,8 +98,13 @@ struct Chain {
 
 class EmptyListing final : public DirListing {
  public:
+  explicit EmptyListing(bool pseudo = false) : pseudo_(pseudo) {}
   const char* Next() override { return nullptr; }
   bool Query(const std::string&, EntryInfo&) override { return false; }
+  bool IsPseudoMount() const override { return pseudo_; }
+
+ private:
+  bool pseudo_;
 };
 
 class PosixListing final : public DirListing {
@@ -192,6 +197,7 @@ class PosixListing final : public DirListing {
     if (fstatat(fd_, last_, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     info.isDirectory = S_ISDIR(st.st_mode);
     info.size = info.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+    info.allocated = info.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_blocks) * 512;
     info.links = info.isDirectory ? 1 : static_cast<std::uint32_t>(st.st_nlink);
     info.device = static_cast<std::uint64_t>(st.st_dev);
     info.inode = static_cast<std::uint64_t>(st.st_ino);
@@ -236,10 +242,12 @@ class PosixListing final : public DirListing {
     Identity id;
     const bool known = IdentityOf(fd, id);
     const bool loop = known && outer && outer->chain_->ancestors.count(id) > 0;
-    if (!known || loop || ((!outer || outer->id_.dev != id.dev) && IsPseudoFileSystem(fd))) {
+    const bool pseudo =
+        known && !loop && (!outer || outer->id_.dev != id.dev) && IsPseudoFileSystem(fd);
+    if (!known || loop || pseudo) {
       close(fd);
       if (!known) return nullptr;
-      return std::make_unique<EmptyListing>();
+      return std::make_unique<EmptyListing>(pseudo);
     }
     if (outer && outer->chain_->open >= kMaxOpen) outer->chain_->EvictOne(outer);
     return std::make_unique<PosixListing>(fd, id, name, outer, nullptr);
@@ -308,8 +316,9 @@ class PosixListing final : public DirListing {
   bool Served(EntryInfo& info) const {
     if (!lastServed_ || !lastServed_->found) return false;
     // A file's device is its folder's: only folders can be mount points.
-    info = {lastServed_->isDirectory, lastServed_->size, lastServed_->links,
-            static_cast<std::uint64_t>(id_.dev), lastServed_->inode};
+    info = {lastServed_->isDirectory, lastServed_->size,
+            lastServed_->links,       static_cast<std::uint64_t>(id_.dev),
+            lastServed_->inode,       lastServed_->allocated};
     return true;
   }
 

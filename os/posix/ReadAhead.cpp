@@ -576,11 +576,12 @@ void ReadAhead::Answer(const PlacePtr& place, dev_t dev, int fd, std::uint32_t p
     }
   }
   struct statx st;
-  if (statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO,
-            &st) == 0) {
+  if (statx(fd, name, AT_SYMLINK_NOFOLLOW,
+            STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO | STATX_BLOCKS, &st) == 0) {
     entry.found = true;
     entry.isDirectory = S_ISDIR(st.stx_mode);
     entry.size = entry.isDirectory ? 0 : st.stx_size;
+    if (!entry.isDirectory && (st.stx_mask & STATX_BLOCKS)) entry.allocated = st.stx_blocks * 512;
     if (!entry.isDirectory && st.stx_nlink > 1) {
       entry.links = st.stx_nlink;
       entry.inode = st.stx_ino;

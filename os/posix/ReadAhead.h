@@ -38,6 +38,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "os/FileSystem.h"
 #include "os/posix/UniqueFd.h"
 
 namespace platform {
@@ -110,7 +111,8 @@ struct ReadEntry {
   std::uint32_t links = 1;  // a file's names; with more than one, `inode` tells it apart
   std::uint64_t size = 0;
   std::uint64_t inode = 0;
-  PlacePtr folder;  // a folder queued to be read ahead, for Take
+  std::uint64_t allocated = EntryInfo::kUnknown;  // a file's blocks in bytes, when queried
+  PlacePtr folder;                                // a folder queued to be read ahead, for Take
 };
 
 // A folder's listing, read ahead.

@@ -1,7 +1,9 @@
 // A scripted file system for the scan tests: folders are keyed by their full path and list
 // exactly the entries given, in the order given. An entry can vanish before its query, make
 // the listing fail when it is reached, or be a folder that cannot be listed (no listing
-// registered) or whose opening throws. A prefix can be declared a chain of folders of any depth.
+// registered) or whose opening throws. A prefix can be declared a chain of folders of any depth,
+// and a folder the mount point of a pseudo file system (listed empty, as the system's seam lists
+// one).
 #pragma once
 
 #include <map>
@@ -43,6 +45,11 @@ class FakeFileSystem : public platform::FileSystem {
   }
   // Opening the folder `path` throws.
   void ThrowOnOpen(const std::string& path) { throwing_.insert(path); }
+  // The folder `path` is a pseudo file system's mount point: an empty listing that says so.
+  void Pseudo(const std::string& path) {
+    folders_[path] = {};
+    pseudo_.insert(path);
+  }
   // The folder `prefix` and each "d" below it, `levels` deep, list one sub-folder, "d"; the
   // deepest lists nothing.
   void Chain(const std::string& prefix, std::size_t levels) {
@@ -63,14 +70,14 @@ class FakeFileSystem : public platform::FileSystem {
     }
     auto it = folders_.find(path);
     if (it == folders_.end()) return nullptr;
-    return std::make_unique<Listing>(*this, it->second);
+    return std::make_unique<Listing>(*this, it->second, pseudo_.count(path) > 0);
   }
 
  private:
   class Listing : public platform::DirListing {
    public:
-    Listing(FakeFileSystem& fs, std::vector<FakeEntry> entries)
-        : fs_(fs), entries_(std::move(entries)) {
+    Listing(FakeFileSystem& fs, std::vector<FakeEntry> entries, bool pseudo = false)
+        : fs_(fs), entries_(std::move(entries)), pseudo_(pseudo) {
       ++fs_.openListings;
     }
     ~Listing() override { --fs_.openListings; }
@@ -99,16 +106,19 @@ class FakeFileSystem : public platform::FileSystem {
     std::unique_ptr<platform::DirListing> OpenSubDir(const std::string& path) override {
       return fs_.OpenDir(path, platform::ListingPlan{});
     }
+    bool IsPseudoMount() const override { return pseudo_; }
 
    private:
     FakeFileSystem& fs_;
     std::vector<FakeEntry> entries_;
     std::size_t next_ = 0;
     const FakeEntry* current_ = nullptr;
+    bool pseudo_;
   };
 
   std::map<std::string, std::vector<FakeEntry>> folders_;
   std::set<std::string> throwing_;
+  std::set<std::string> pseudo_;
   std::string chain_;
   std::size_t chainLevels_ = 0;
 };

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "FakeFileSystem.h"
 #include "RemoveTree.h"
 #include "ScanTestSupport.h"
 #include "tree/ScanFile.h"
+#include "tree/ScanFileStream.h"
 #include "tree/ScanSession.h"
 #include "tree/TreeWalk.h"
 
@@ -54,6 +56,20 @@ int Shell(const std::string& command) {
 
 void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+// A scan that writes its file as it runs, as ombrelith-scan -o does; the file is finished.
+std::unique_ptr<DirEnt> ScanWriting(const std::string& folder, const std::string& file) {
+  ScanFileStream stream(file, folder);
+  std::unique_ptr<DirEnt> tree = ScanSession().Run(folder, &stream);
+  stream.Finish();
+  return tree;
 }
 
 class ScanFileTest : public ::testing::Test {
@@ -104,6 +120,8 @@ TEST_F(ScanFileTest, EveryToolsExportReadsBackAsTheLiveScan) {
 
   WriteScanFile(*ScanSession().Run(tree_), base_ + "ours.json");
   EXPECT_EQ(ReadDump(base_ + "ours.json"), live) << "our own export";
+  EXPECT_EQ(Dump(*ScanWriting(tree_, base_ + "stream.json")), live);
+  EXPECT_EQ(ReadDump(base_ + "stream.json"), live) << "our export written as the scan ran";
 
   if (!Have("ncdu") || !Have("gdu")) GTEST_SKIP() << "ncdu or gdu is not installed";
   ASSERT_EQ(Shell("ncdu -0 -o " + base_ + "ncdu.json " + tree_ + " 2>/dev/null"), 0);
@@ -115,6 +133,93 @@ TEST_F(ScanFileTest, EveryToolsExportReadsBackAsTheLiveScan) {
   // ncdu reads our export and writes it again: still the same tree.
   ASSERT_EQ(Shell("ncdu -0 -f " + base_ + "ours.json -o " + base_ + "again.json 2>/dev/null"), 0);
   EXPECT_EQ(ReadDump(base_ + "again.json"), live) << "our export, through ncdu";
+  ASSERT_EQ(Shell("ncdu -0 -f " + base_ + "stream.json -o " + base_ + "again.json 2>/dev/null"), 0);
+  EXPECT_EQ(ReadDump(base_ + "again.json"), live)
+      << "the export written as the scan ran, through ncdu";
+}
+
+TEST_F(ScanFileTest, AScanWrittenAsItRunsGivesEachFilesAllocatedSize) {
+  File("data", 12345);
+  File("empty", 0);
+  // Sparse: a mebibyte long with nothing written, so its allocated size is not its length.
+  Write(tree_ + "sparse", "");
+  ASSERT_EQ(truncate((tree_ + "sparse").c_str(), 1 << 20), 0);
+  ScanWriting(tree_, base_ + "stream.json");
+  const std::string text = Slurp(base_ + "stream.json");
+  std::string again;
+  if (Have("ncdu")) {
+    ASSERT_EQ(Shell("ncdu -0 -f " + base_ + "stream.json -o " + base_ + "again.json 2>/dev/null"),
+              0);
+    again = Slurp(base_ + "again.json");
+  }
+  for (const char* name : {"data", "empty", "sparse"}) {
+    SCOPED_TRACE(name);
+    struct stat st;
+    ASSERT_EQ(lstat((tree_ + name).c_str(), &st), 0);
+    // Our writer gives both sizes; ncdu leaves out those that are 0.
+    auto entry = [&](bool zeroes) {
+      std::string text = std::string("{\"name\":\"") + name + "\"";
+      if (zeroes || st.st_size > 0) text += ",\"asize\":" + std::to_string(st.st_size);
+      if (zeroes || st.st_blocks > 0) text += ",\"dsize\":" + std::to_string(st.st_blocks * 512);
+      return text + "}";
+    };
+    EXPECT_NE(text.find(entry(true)), std::string::npos) << text;
+    // ncdu reads the allocated size and writes it out again.
+    if (!again.empty()) {
+      EXPECT_NE(again.find(entry(false)), std::string::npos) << again;
+    }
+  }
+}
+
+TEST_F(ScanFileTest, AScanWhoseFileCannotBeWrittenStaysWholeAndTheFileFailsAtItsEnd) {
+  // Enough entries to fill the writer's buffer more than once, onto a full disk.
+  for (int i = 0; i < 3000; ++i) File(std::string(40, 'n') + std::to_string(i), 1);
+  ScanFileStream stream("/dev/full", tree_);
+  const std::unique_ptr<DirEnt> tree = ScanSession().Run(tree_, &stream);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->GetSize(), 3000.0);
+  EXPECT_FALSE(tree->IsAborted());
+  try {
+    stream.Finish();
+    ADD_FAILURE() << "no error";
+  } catch (const platform::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(ScanFileTest, WhatAScanLeavesOutIsMarkedInItsFileAndReadBackAsTheScanLeftIt) {
+  // A pseudo file system's mount point, an entry that vanishes before its query and a folder
+  // that cannot be listed, through the file-system seam.
+  FakeFileSystem fs;
+  const std::string root = ScanTest::Folder({});
+  fs.Add(root, {::File("a", 5), Dir("proc"), Vanish("gone"), Dir("locked"), Dir("sub")});
+  fs.Pseudo(ScanTest::Folder({"proc"}));
+  fs.Add(ScanTest::Folder({"sub"}), {::File("b", 7)});
+  platform::SetFileSystem(&fs);
+  const std::unique_ptr<DirEnt> live = ScanWriting(root, base_ + "stream.json");
+  platform::SetFileSystem(nullptr);
+  ASSERT_TRUE(live);
+  EXPECT_EQ(CountUnreadable(*live), 2);  // the root (an entry left out) and "locked"
+
+  const std::string text = Slurp(base_ + "stream.json");
+  for (const char* marked :
+       {"[{\"name\":\"proc\",\"excluded\":\"kernfs\"}]", "{\"name\":\"gone\",\"read_error\":true}",
+        "[{\"name\":\"locked\",\"read_error\":true}]"})
+    EXPECT_NE(text.find(marked), std::string::npos) << marked << " in\n" << text;
+
+  std::vector<std::string> files = {base_ + "stream.json"};
+  if (Have("ncdu")) {
+    ASSERT_EQ(Shell("ncdu -0 -f " + base_ + "stream.json -o " + base_ + "again.json 2>/dev/null"),
+              0);
+    files.push_back(base_ + "again.json");
+  }
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::unique_ptr<DirEnt> read = ReadScanFile(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Dump(*read), Dump(*live));
+    EXPECT_EQ(CountUnreadable(*read), CountUnreadable(*live));
+  }
 }
 
 TEST_F(ScanFileTest, CompressedFilesAreToldByTheirContentNotTheirName) {
@@ -188,9 +293,14 @@ TEST_F(ScanFileTest, AHardLinkedFileCountsOnceAsDuCountsIt) {
   check(*live, "the live scan");
   WriteScanFile(*live, base_ + "ours.json");
   check(*ScanSession().Load(base_ + "ours.json"), "our export");
+  check(*ScanWriting(tree_, base_ + "stream.json"), "the live scan writing its file");
+  check(*ScanSession().Load(base_ + "stream.json"), "our export written as the scan ran");
   if (!Have("ncdu")) GTEST_SKIP() << "ncdu is not installed";
   ASSERT_EQ(Shell("ncdu -0 -o " + base_ + "ncdu.json " + tree_ + " 2>/dev/null"), 0);
   check(*ScanSession().Load(base_ + "ncdu.json"), "ncdu's export");
+  // ncdu takes the links' identities from our file: its own export of it counts them once too.
+  ASSERT_EQ(Shell("ncdu -0 -f " + base_ + "stream.json -o " + base_ + "again.json 2>/dev/null"), 0);
+  check(*ScanSession().Load(base_ + "again.json"), "our export through ncdu");
 }
 
 struct BadFile {
@@ -222,6 +332,13 @@ TEST_F(ScanFileTest, BadFilesGiveAMessageWithTheFileThePositionAndTheFault) {
       {"deep nesting", "[1,0,{},[{\"name\":\"/r\"}," + std::string(1000000, '['),
        "does not start with its info"},
       {"garbage after the tree", "[1,0,{},[{\"name\":\"/r\"}]] x", "syntax error"},
+      {"an unknown escape", head + "{\"name\":\"a\\qb\"}]]", "syntax error"},
+      {"a line break inside a name", head + "{\"name\":\"a\nb\"}]]", "syntax error"},
+      {"a low surrogate alone", head + "{\"name\":\"\\udc00\"}]]", "syntax error"},
+      {"a misspelt flag", head + "{\"name\":\"f\",\"read_error\":tru}]]", "syntax error"},
+      {"a broken value under an unknown key", head + "{\"name\":\"f\",\"x\":[1,]}]]",
+       "syntax error"},
+      {"metadata that is no object", "[1,0,[],[{\"name\":\"/r\"}]]", "an array where"},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,6 +358,52 @@ TEST_F(ScanFileTest, BadFilesGiveAMessageWithTheFileThePositionAndTheFault) {
   EXPECT_THROW(ScanSession().Load(base_ + "no such file"), ScanFileError);
   Write(base_ + "broken.gz", std::string("\x1f\x8b\x08\x00garbage-not-deflate", 22));
   EXPECT_THROW(ScanSession().Load(base_ + "broken.gz"), ScanFileError);
+}
+
+struct GoodFile {
+  const char* name;
+  std::string content;
+  std::string dump;  // Dump of the tree read
+  std::int64_t unreadable;
+};
+
+TEST_F(ScanFileTest, OddButValidFilesReadAsTheirWritersMeantThem) {
+  const std::string head = "[1,2,{},[{\"name\":\"/r\"},";
+  const GoodFile cases[] = {
+      {"escapes, a surrogate pair among them",
+       head + "{\"name\":\"\\u00e9\\ud83d\\ude00\\t\\\"\",\"asize\":3}]]",
+       "/r/ 3\n/r/\xc3\xa9\xf0\x9f\x98\x80\t\" 3\n", 0},
+      {"bytes that are not UTF-8, as a file system may name files",
+       head + "{\"name\":\"\xff\xfe\",\"asize\":1}]]", "/r/ 1\n/r/\xff\xfe 1\n", 0},
+      {"unknown keys and metadata holding nested values",
+       "[1,2,{\"a\":{\"b\":[1,2,{\"c\":null}]},\"e\":[]},[{\"name\":\"/r\"},{\"name\":\"f\","
+       "\"x\":{\"a\":[1,{\"b\":null}],\"c\":-1.5e3},\"asize\":2,\"notreg\":true,\"dsize\":4096}]]",
+       "/r/ 2\n/r/f 2\n", 0},
+      {"white space of every kind",
+       " [ 1 ,\r\n2 ,\t{ } , [ {\"name\" : \"/r\"} , { \"name\":\"f\" , "
+       "\"asize\" : 4 } ] ]\n\n",
+       "/r/ 4\n/r/f 4\n", 0},
+      {"a mount point an older writer marked othfs",
+       head + "{\"name\":\"mnt\",\"asize\":4096,\"excluded\":\"othfs\"},{\"name\":\"f\",\"asize\":"
+              "1}]]",
+       "/r/ 1\n/r/mnt/ 0\n/r/f 1\n", 0},
+      {"an entry that could not be read: left out, its folder marked",
+       head +
+           "[{\"name\":\"d\"},{\"name\":\"x\",\"read_error\":true},{\"name\":\"f\",\"asize\":1}]]]",
+       "/r/ 1\n/r/d/ 1\n/r/d/f 1\n", 1},
+  };
+  for (const GoodFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(base_ + "good.json", c.content);
+    try {
+      const std::unique_ptr<DirEnt> root = ReadScanFile(base_ + "good.json");
+      ASSERT_TRUE(root);
+      EXPECT_EQ(Dump(*root), c.dump);
+      EXPECT_EQ(CountUnreadable(*root), c.unreadable);
+    } catch (const ScanFileError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
 }
 
 TEST_F(ScanFileTest, FoldersNestedDeeperThanASmallStackHoldsAreRead) {
