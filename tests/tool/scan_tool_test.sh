@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The headless scan tool as a user runs it: --help and --version, an unknown option's status 2,
-# and a scan file holding folders that could not be read: counted on standard error, status 1,
-# as du does. Usage: scan_tool_test.sh PATH/TO/ombrelith-scan
+# a scan file holding folders that could not be read: counted on standard error, status 1, as du
+# does; and the summary's method=, walk on Linux. Usage: scan_tool_test.sh PATH/TO/ombrelith-scan
 set -uo pipefail
 tool=$1
 work=$(mktemp -d)
@@ -15,6 +15,7 @@ check() {  # description, then a command that must succeed
 
 "$tool" --help >"$work/out" 2>"$work/err"
 check "--help exits 0 and prints the usage" test $? = 0 -a -s "$work/out" -a ! -s "$work/err"
+check "--help names --walk" grep -q -- '--walk' "$work/out"
 "$tool" --version >"$work/out"
 check "--version prints the version" grep -q '^ombrelith-scan 1\.0\.0$' "$work/out"
 "$tool" --bogus >"$work/out" 2>"$work/err"
@@ -26,5 +27,13 @@ printf '[1,2,{},[{"name":"/r"},[{"name":"locked","read_error":true}],[{"name":"o
 check "folders that could not be read make the status 1" test $? = 1
 check "and are counted on standard error" grep -qx 'ombrelith-scan: 2 folders could not be read' "$work/err"
 check "what could be read is still summed" grep -q '^7	/r/$' "$work/out"
+
+# The summary says how the folder was read: on Linux always by walking it, --walk or not.
+mkdir "$work/folder" && printf 12345 >"$work/folder/file"
+for walk in "" --walk; do
+  "$tool" $walk "$work/folder" >"$work/out" 2>"$work/err"
+  check "a scan ${walk:-without --walk} exits 0" test $? = 0
+  check "and its summary says method=walk" grep -q ' size=5 .* method=walk ' "$work/out"
+done
 
 [ $failures = 0 ] || exit 1
