@@ -13,13 +13,14 @@ command -v mkntfs >/dev/null && command -v ntfs-3g >/dev/null ||
   skip "ntfs-3g is missing (scripts/install-deps test installs it)"
 [ -r /dev/fuse ] && [ -w /dev/fuse ] || skip "FUSE is missing (/dev/fuse)"
 
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-prefix=${WINEPREFIX:-$HOME/.wine}
+# A Wine prefix of its own, so that no other test running beside this one sees the drive come
+# and go.
 work=$(mktemp -d /tmp/ombrelith-wine-ntfs.XXXXXX)
+export WINEPREFIX=$work/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 image=$work/volume.img mnt=$work/mnt
-pid="" letter=""
+pid=""
 cleanup() {
-  [ -n "$letter" ] && rm -f "$prefix/dosdevices/$letter:" "$prefix/dosdevices/$letter::"
+  wineserver -k >/dev/null 2>&1
   mountpoint -q "$mnt" 2>/dev/null && umount "$mnt"
   [ -n "$pid" ] && wait "$pid" 2>/dev/null
   rm -rf "$work"
@@ -56,14 +57,10 @@ python3 "$populate" "$mnt" small || exit 1
 unmount_image
 mount_image ",ro"
 
-[ -d "$prefix/dosdevices" ] || "$wine64" wineboot -i >/dev/null 2>&1
-for l in x w v u t s r q p o n m; do
-  [ -e "$prefix/dosdevices/$l:" ] || [ -e "$prefix/dosdevices/$l::" ] || { letter=$l; break; }
-done
-[ -n "$letter" ] || { echo "FAILED: no free drive letter in $prefix"; exit 1; }
-ln -s "$mnt" "$prefix/dosdevices/$letter:"
-ln -s "$image" "$prefix/dosdevices/$letter::"
-drive=$(echo "$letter" | tr a-z A-Z):
+"$wine64" wineboot -i >/dev/null 2>&1
+ln -s "$mnt" "$WINEPREFIX/dosdevices/x:"
+ln -s "$image" "$WINEPREFIX/dosdevices/x::"
+drive=X:
 
 # Runs the tool; the dump to $1.dump, the summary line to $1.summary.
 scan() {
@@ -87,7 +84,7 @@ done
 
 # Raw reads that give no NTFS volume: the drive is walked, silently, to the same tree.
 truncate -s 1M "$work/zeros"
-ln -sfn "$work/zeros" "$prefix/dosdevices/$letter::"
+ln -sfn "$work/zeros" "$WINEPREFIX/dosdevices/x::"
 scan "$work/zeros" "$drive\\"
 check "a drive whose raw reads are no NTFS volume is walked" grep -q ' method=walk ' "$work/zeros.summary"
 check "and nothing is said of it" test ! -s "$work/zeros.err"
