@@ -4,9 +4,11 @@
 // into a TreeBuilder, and the whole table is dropped once the tree stands. Between chunks, and
 // every few thousand names sorted or entries added, the session pumps and tests its stop, so a
 // Stop answers as fast as in a walk. Everything runs on the calling thread.
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "os/FileSystem.h"
 #include "os/NtfsMft.h"
