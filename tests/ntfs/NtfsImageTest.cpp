@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -241,6 +242,19 @@ TEST_P(NtfsImageTest, TheTableGivesTheTreeFindWalks) {
                    file, [&](std::uint64_t, std::uint64_t) { return ++calls < stopAt; }),
                platform::ntfs::MftFiles::Stopped);
   EXPECT_EQ(calls, stopAt);
+
+  // A stop while the tree is built ends it at the next check (every few thousand entries): what
+  // was built so far comes back marked aborted. Only the largest image has enough entries.
+  if (std::count(expected.begin(), expected.end(), '\n') > 3 * 4096) {
+    int checks = 0;
+    MftTreeOptions stopping;
+    stopping.keepGoing = [&] { return ++checks < 2; };
+    const std::unique_ptr<DirEnt> stopped =
+        BuildFromMft(files, mount_ + "/", platform::ntfs::MftFiles::kRootRecord, stopping);
+    EXPECT_EQ(checks, 2);
+    EXPECT_TRUE(stopped->IsAborted());
+    EXPECT_LT(stopped->GetSize(), read->GetSize());
+  }
 
   // A folder below the root, named in another case, gives its part of the tree alone.
   const std::optional<std::uint64_t> names = files.FindFolder("NAMES");
