@@ -1,6 +1,8 @@
 // ombrelith-scan: the scan without a window. It runs the same ScanSession as the program's scan
 // driver, over the folder's path with a trailing separator and with no pump, then prints one
-// summary line; with --dump it first prints every folder's size and path in tree
+// summary line, which says how the folder was read: method=mft when the session read the NTFS
+// volume's Master File Table (Windows, elevated), method=walk otherwise; --walk makes it walk
+// the folders whatever the volume. With --dump it first prints every folder's size and path in tree
 // order. With --repeat N it scans N times in one process, deleting the last tree before each
 // new scan as the program does, and prints a summary line per scan. With -o the last scan
 // writes a scan file as it runs (ScanFileStream.h), so the file has what the tree does not
@@ -109,10 +111,12 @@ int ReportUnreadable(std::int64_t folders) {
 }
 
 constexpr const char* kUsage =
-    "usage: ombrelith-scan [--dump] [--repeat N] [-o FILE] FOLDER\n"
+    "usage: ombrelith-scan [--dump] [--walk] [--repeat N] [-o FILE] FOLDER\n"
     "       ombrelith-scan [--dump] -f FILE\n"
     "Scans FOLDER as Ombrelith does, without a window, and prints one summary line.\n"
     "  --dump      first print every folder's size in bytes and its path, in tree order\n"
+    "  --walk      walk the folders even where the NTFS Master File Table could be read\n"
+    "              (the summary's method= says which way the scan read: mft or walk)\n"
     "  --repeat N  scan N times, one summary line each\n"
     "  -o FILE     write the scan to FILE as a scan file (JSON export format; - for standard\n"
     "              output, the summary then goes to standard error) while it scans; with no\n"
@@ -124,6 +128,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   bool dump = false;
+  bool walk = false;
   int repeat = 1;
   const char* folder = nullptr;
   const char* output = nullptr;
@@ -139,6 +144,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--dump") {
       dump = true;
+    } else if (arg == "--walk") {
+      walk = true;
     } else if (arg == "--repeat" && hasValue) {
       repeat = std::atoi(argv[++i]);
       if (repeat < 1) folder = nullptr, input = nullptr, i = argc;
@@ -193,6 +200,7 @@ int main(int argc, char** argv) {
   for (int run = 1; run <= repeat; ++run) {
     root.reset();
     ScanSession scan;
+    scan.SetTableRead(!walk);
     try {
       if (output && run == repeat) file = std::make_unique<ScanFileStream>(output, path);
     } catch (const std::exception& e) {
@@ -225,9 +233,9 @@ int main(int argc, char** argv) {
     std::fprintf(
         summary,
         "entries_counted=%d entries_scanned=%d folders=%lld files=%lld size=%.0f count_ms=%.1f "
-        "scan_ms=%.1f peak_rss_kb=%ld\n",
+        "scan_ms=%.1f method=%s peak_rss_kb=%ld\n",
         scan.EntriesCounted(), scan.EntriesScanned(), totals.folders, totals.files, totals.size,
-        countMs, sizeMs, PeakRssKb());
+        countMs, sizeMs, scan.ReadFromTable() ? "mft" : "walk", PeakRssKb());
     std::fflush(summary);
   }
   if (file) {

@@ -5,10 +5,13 @@
 //   ombrelith-mft-image [--dump] IMAGE
 //
 // prints records=… entries=… folders=… files=… size=… skipped=… read_ms=… tree_ms=…
-// peak_rss_kb=…; --dump first prints every entry's size and path relative to the root.
+// longest_step_ms=… peak_rss_kb=…; --dump first prints every entry's size and path relative to
+// the root. longest_step_ms is the longest time between two of the reader's and the tree
+// builder's progress calls, where a scan pumps its window's messages and tests its Stop.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -65,10 +68,21 @@ int main(int argc, char** argv) {
   }
   try {
     auto start = std::chrono::steady_clock::now();
-    const platform::ntfs::MftFiles files(image);
+    auto lastStep = start;
+    double longestStepMs = 0;
+    auto step = [&] {
+      longestStepMs = std::max(longestStepMs, MsSince(lastStep));
+      lastStep = std::chrono::steady_clock::now();
+      return true;
+    };
+    const platform::ntfs::MftFiles files(image,
+                                         [&](std::uint64_t, std::uint64_t) { return step(); });
     const double readMs = MsSince(start);
     start = std::chrono::steady_clock::now();
-    const std::unique_ptr<DirEnt> root = BuildFromMft(files, "/");
+    MftTreeOptions options;
+    options.keepGoing = step;
+    const std::unique_ptr<DirEnt> root = BuildFromMft(files, "/", files.kRootRecord, options);
+    step();
     const double treeMs = MsSince(start);
     long long folders = 0, entries = 0;
     TreeWalk walk(*root);
@@ -80,10 +94,10 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "records=%llu entries=%lld folders=%lld files=%lld size=%.0f skipped=%llu read_ms=%.1f "
-        "tree_ms=%.1f peak_rss_kb=%ld\n",
+        "tree_ms=%.1f longest_step_ms=%.1f peak_rss_kb=%ld\n",
         static_cast<unsigned long long>(files.RecordCount()), entries, folders, entries - folders,
         root->GetSize(), static_cast<unsigned long long>(files.SkippedRecords()), readMs, treeMs,
-        PeakRssKb());
+        longestStepMs, PeakRssKb());
     return files.SkippedRecords() > 0 ? 1 : 0;
   } catch (const platform::Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

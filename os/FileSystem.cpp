@@ -1,5 +1,5 @@
-// Which file system the passes see: the system's own, or a test's fake; and the default way
-// of opening a sub-folder, by its path.
+// Which file system the passes see: the system's own, or a test's fake; the default way of
+// opening a sub-folder, by its path; and no raw volume by default.
 #include "os/FileSystem.h"
 
 namespace platform {
@@ -10,6 +10,10 @@ FileSystem* installed = nullptr;
 
 std::unique_ptr<DirListing> DirListing::OpenSubDir(const std::string& path) {
   return CurrentFileSystem().OpenDir(path, ListingPlan{});
+}
+
+std::unique_ptr<RawVolume> FileSystem::OpenVolume(const std::string&) {
+  return nullptr;
 }
 
 FileSystem& CurrentFileSystem() {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "os/BlockSource.h"
+
 namespace platform {
 
 struct EntryInfo {
@@ -61,12 +63,28 @@ struct ListingPlan {
   bool sizes = false;
 };
 
+// A local NTFS volume opened for reading its blocks, and where a folder lies on it.
+struct RawVolume {
+  std::unique_ptr<ntfs::BlockSource> blocks;
+  // The folder's path below the volume's root as UTF-8 names joined by the separator, without
+  // a leading or trailing one; empty for the root.
+  std::string folder;
+  // The system's walk counts a file at each of its names (its listings give no link count),
+  // so a tree read from the table does the same.
+  bool everyNameCounts = false;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Opens the listing of the folder `path` (it ends in the separator); nullptr when the
   // folder can't be listed. A kernel pseudo file system is listed as an empty folder.
   virtual std::unique_ptr<DirListing> OpenDir(const std::string& path, const ListingPlan& plan) = 0;
+  // The volume holding the folder `path` (ending in the separator), opened for raw reading,
+  // when it is a local drive this process may read that way (on Windows: elevated); nullptr
+  // otherwise. Whether the volume really is NTFS is for its reader to find out. By default,
+  // and on POSIX, nullptr: folders are walked.
+  virtual std::unique_ptr<RawVolume> OpenVolume(const std::string& path);
 };
 
 // Why the folder `path` or one of its entries cannot be read, in the system's words, asked of

@@ -14,6 +14,7 @@ constexpr std::size_t kAlignment = 4096;
 constexpr std::uint64_t kUpcaseRecord = 10;
 constexpr std::uint64_t kUpcaseBytes = 65536 * 2;
 constexpr std::uint64_t kMaxListBytes = 1 << 20;
+constexpr std::uint64_t kComparesPerProgress = 1 << 16;
 
 // A buffer of `size` bytes aligned to 4 KiB, as unbuffered volume reads want it.
 class AlignedBuffer {
@@ -92,7 +93,7 @@ bool ToUtf16(std::string_view text, std::u16string& out) {
 
 }  // namespace
 
-MftFiles::MftFiles(BlockSource& source) {
+MftFiles::MftFiles(BlockSource& source, const Progress& progress) {
   AlignedBuffer boot(kAlignment);
   source.ReadAt(0, boot.data(), kAlignment);
   std::string why;
@@ -100,9 +101,9 @@ MftFiles::MftFiles(BlockSource& source) {
   if (!geometry) Fail(why);
   geometry_ = *geometry;
   FindTable(source);
-  ReadTable(source);
+  ReadTable(source, progress);
   ReadUpcase(source);
-  Index();
+  Index(progress);
 }
 
 void MftFiles::ReadTableBytes(BlockSource& source, std::uint64_t offset, std::size_t size,
@@ -213,7 +214,7 @@ void MftFiles::Skip(std::uint64_t number, const std::string& why) {
   if (skipped_++ == 0) firstSkip_ = "record " + std::to_string(number) + ": " + why;
 }
 
-void MftFiles::ReadTable(BlockSource& source) {
+void MftFiles::ReadTable(BlockSource& source, const Progress& progress) {
   const std::uint64_t recordSize = geometry_.bytesPerRecord;
   // The per-record table grows with the records read, not with the size the table claims.
   const std::uint64_t count = tableBytes_ / recordSize;
@@ -245,6 +246,8 @@ void MftFiles::ReadTable(BlockSource& source) {
       }
       if (parsed.inUse) Keep(number, parsed);
     }
+    if (progress && !progress(std::min(count, (offset + bytes) / recordSize), count))
+      throw Stopped{};
   }
 }
 
@@ -307,7 +310,7 @@ bool MftFiles::Less(const Link& a, const Link& b) const {
 
 // Keeps the names that join a listed file to a folder that is in use and is still the folder
 // the name was written under (same sequence number), then orders them as the folders list them.
-void MftFiles::Index() {
+void MftFiles::Index(const Progress& progress) {
   auto listed = [this](const Link& link) {
     if (link.child < kFirstUserRecord || link.parent >= records_.size()) return false;
     const RecordInfo& parent = records_[link.parent];
@@ -319,8 +322,15 @@ void MftFiles::Index() {
       std::remove_if(links_.begin(), links_.end(), [&](const Link& link) { return !listed(link); }),
       links_.end());
   for (const Link& link : links_) ++records_[link.child].names;
-  std::sort(links_.begin(), links_.end(),
-            [this](const Link& a, const Link& b) { return Less(a, b); });
+  // A million names take a few hundred milliseconds to sort: the caller hears from the sort
+  // every few milliseconds, and a stop leaves it by the exception.
+  const std::uint64_t records = records_.size();
+  std::uint64_t compared = 0;
+  std::sort(links_.begin(), links_.end(), [&](const Link& a, const Link& b) {
+    if (progress && ++compared % kComparesPerProgress == 0 && !progress(records, records))
+      throw Stopped{};
+    return Less(a, b);
+  });
 }
 
 std::pair<std::size_t, std::size_t> MftFiles::Children(std::uint64_t record) const {

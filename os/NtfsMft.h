@@ -1,12 +1,12 @@
 // The files of an NTFS volume read from its Master File Table instead of walked folder by
 // folder. The reader takes the geometry from the boot sector, finds the table through its own
 // record's data runs (following an $ATTRIBUTE_LIST on it into extension records), then reads the
-// whole table front to back in 1 MiB chunks through a block-reading seam. Each record is fixed
-// up and parsed (NtfsRecord.h); extension records are merged into their base record. What stays
-// is a compact table: per record its kind, size and sequence number, per name its parent and
-// its text. Once read, the table answers "the entries of this folder, in the order the system
-// lists them" (names compared upper-cased through the volume's own $UpCase), which is all a
-// tree producer needs (tree/MftScan.h walks it from the root into a TreeBuilder).
+// whole table front to back in 1 MiB chunks through a block-reading seam (BlockSource.h). Each
+// record is fixed up and parsed (NtfsRecord.h); extension records are merged into their base
+// record. What stays is a compact table: per record its kind, size and sequence number, per name
+// its parent and its text. Once read, the table answers "the entries of this folder, in the order
+// the system lists them" (names compared upper-cased through the volume's own $UpCase), which is
+// all a tree producer needs (tree/MftScan.h walks it from the root into a TreeBuilder).
 //
 // A record that fails its fixups (written while read) or is damaged is skipped and counted, so a
 // caller can mark its result incomplete; a volume whose own table cannot be found or read raises
@@ -15,24 +15,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "os/BlockSource.h"
 #include "os/NtfsRecord.h"
 
 namespace platform::ntfs {
-
-// Reads bytes of a volume. The reader asks only for whole sectors: offsets and sizes are
-// multiples of 512 (whole clusters once the geometry is known, 4 KiB for the boot sector), into
-// a buffer aligned to 512 bytes. Throws platform::Exception when the bytes cannot be read.
-class BlockSource {
- public:
-  virtual ~BlockSource() = default;
-  virtual void ReadAt(std::uint64_t offset, unsigned char* out, std::size_t size) = 0;
-};
 
 class MftFiles {
  public:
@@ -41,8 +34,15 @@ class MftFiles {
   static constexpr std::uint64_t kFirstUserRecord = 16;
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 
+  // Told now and then how far the reading has come: after each chunk of the table, the records
+  // read so far and the records the table holds; every few thousand comparisons while the names
+  // are put in order, both figures the table's size. Returning false stops the reading: the
+  // constructor then throws Stopped. A caller pumps its window's messages here.
+  using Progress = std::function<bool(std::uint64_t read, std::uint64_t records)>;
+  struct Stopped {};
+
   // Reads the whole table of the volume `source` (borrowed for the call).
-  explicit MftFiles(BlockSource& source);
+  explicit MftFiles(BlockSource& source, const Progress& progress = {});
 
   struct Child {
     std::uint64_t record = 0;
@@ -81,11 +81,11 @@ class MftFiles {
   };
 
   void FindTable(BlockSource& source);
-  void ReadTable(BlockSource& source);
+  void ReadTable(BlockSource& source, const Progress& progress);
   void Keep(std::uint64_t number, const ParsedRecord& record);
   void Skip(std::uint64_t number, const std::string& why);
   void ReadUpcase(BlockSource& source);
-  void Index();
+  void Index(const Progress& progress);
   // Reads [offset, offset + size) of the table's own data (whole clusters) into `out`.
   void ReadTableBytes(BlockSource& source, std::uint64_t offset, std::size_t size,
                       unsigned char* out);

@@ -6,8 +6,13 @@
 
 #include "tree/TreeBuilder.h"
 
+namespace {
+constexpr std::uint64_t kEntriesPerCheck = 4096;
+}
+
 std::unique_ptr<DirEnt> BuildFromMft(const platform::ntfs::MftFiles& files,
-                                     const std::string& rootPath, std::uint64_t folder) {
+                                     const std::string& rootPath, std::uint64_t folder,
+                                     const MftTreeOptions& options) {
   TreeBuilder builder(rootPath);
   if (files.SkippedRecords() > 0) {
     const std::string why = std::to_string(files.SkippedRecords()) +
@@ -25,7 +30,13 @@ std::unique_ptr<DirEnt> BuildFromMft(const platform::ntfs::MftFiles& files,
   const auto [first, last] = files.Children(folder);
   open.push_back({first, last});
   std::string name;
+  std::uint64_t added = 0;
   while (!open.empty()) {
+    if (options.keepGoing && ++added % kEntriesPerCheck == 0 && !options.keepGoing()) {
+      for (std::size_t level = 1; level < open.size(); ++level) builder.CloseFolder(true);
+      builder.MarkAborted();
+      break;
+    }
     Open& top = open.back();
     if (top.next == top.last) {
       open.pop_back();
@@ -48,7 +59,8 @@ std::unique_ptr<DirEnt> BuildFromMft(const platform::ntfs::MftFiles& files,
         builder.CloseFolder(false);
       }
     } else {
-      const bool counted = !child.linked || linksSeen.insert(child.record).second;
+      const bool counted =
+          !child.linked || options.everyNameCounts || linksSeen.insert(child.record).second;
       builder.AddFile(name, counted ? child.size : 0);
     }
   }

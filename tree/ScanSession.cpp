@@ -1,5 +1,5 @@
-// The whole scan: the counting pass, then the sizing pass (ScanPasses.cpp), and the progress
-// percentage the sizing pass reports.
+// The whole scan: the table read where the volume allows it (TableScan.cpp), else the counting
+// pass, then the sizing pass (ScanPasses.cpp); and the progress percentage both report.
 #include "tree/ScanSession.h"
 
 #include "tree/ScanFile.h"
@@ -9,6 +9,12 @@
 #include <limits>
 
 std::unique_ptr<DirEnt> ScanSession::Run(const std::string& folder, ScanOutput* copy) {
+  readFromTable_ = false;
+  if (std::unique_ptr<DirEnt> tree; !copy && tableRead_ && ReadTable(folder, tree)) {
+    readFromTable_ = true;
+    if (stopRequested_) return nullptr;
+    return tree;
+  }
   using Clock = std::chrono::steady_clock;
   auto msSince = [](Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -9,10 +9,12 @@
 //
 // The passes walk the folder through the file-system seam (os/FileSystem.h) and feed what they
 // find to a TreeBuilder (TreeBuilder.h), the one way a tree is filled; Load feeds one from a
-// scan file instead. Everything runs on the
-// calling thread: the pump hook runs the window's handlers nested inside the passes, so a Stop
-// button or a close box reaches the session through RequestStop, and the passes stop at their
-// next test of the request. Nothing here is shared with another thread.
+// scan file instead. Where the seam offers the folder's raw NTFS volume (Windows, elevated),
+// Run reads the volume's Master File Table instead of walking (TableScan.cpp): the same tree,
+// much faster, with the same hooks and stop; any failure there falls back to the walk. Everything
+// runs on the calling thread: the pump hook runs the window's handlers nested inside the passes, so
+// a Stop button or a close box reaches the session through RequestStop, and the passes stop at
+// their next test of the request. Nothing here is shared with another thread.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +43,19 @@ class ScanSession {
   // sized tree, or nullptr when a stop was requested at any time during either pass. A stop
   // during the counting pass still runs the sizing pass, which then stops after its first
   // entry per level. An error opening the root itself reaches the caller.
+  // When the folder's volume can be read raw, its Master File Table is read instead: the
+  // counters are then the table's records (counted) and those read so far (scanned), the pump
+  // runs after every 1 MiB read and every few thousand names sorted or entries added, and the
+  // progress follows the records read. A volume that turns out not to be NTFS, cannot be read
+  // whole, or does not hold the folder as its table names it is walked instead, silently.
   // With `copy`, the sizing pass hands every entry to it as well as to the tree (a scan file
-  // written as the scan runs).
+  // written as the scan runs), which is always walked: the table read feeds the tree only.
   std::unique_ptr<DirEnt> Run(const std::string& folder, ScanOutput* copy = nullptr);
+
+  // Whether Run may read the table instead of walking (yes by default; the scan tool's --walk
+  // says no), and whether the last Run did.
+  void SetTableRead(bool allowed) { tableRead_ = allowed; }
+  bool ReadFromTable() const { return readFromTable_; }
 
   // A scan file instead of a scan (ScanFile.h): the tree the file holds, or nullptr when a
   // stop was requested. The pump and the progress (by bytes read) run every few thousand
@@ -77,7 +89,8 @@ class ScanSession {
   // Folders the sizing pass could not read (wholly or in part), each marked in the tree.
   std::int64_t UnreadableFolders() const { return unreadable_; }
 
-  // Wall-clock milliseconds Run spent in each pass, for the benchmarks and the scan tool.
+  // Wall-clock milliseconds Run spent in each pass, for the benchmarks and the scan tool; for a
+  // table read, reading and sorting the table, then building the tree from it.
   double CountMs() const { return countMs_; }
   double SizeMs() const { return sizeMs_; }
 
@@ -96,10 +109,15 @@ class ScanSession {
   void ReportProgress(std::int32_t percent) {
     if (progress_) progress_(percent);
   }
+  // Run's table read (TableScan.cpp): false when the folder is to be walked instead; true with
+  // the tree, or nullptr when a stop was requested.
+  bool ReadTable(const std::string& folder, std::unique_ptr<DirEnt>& tree);
 
   PumpHook pump_;
   ProgressHook progress_;
   std::int64_t unreadable_ = 0;
+  bool tableRead_ = true;
+  bool readFromTable_ = false;
   double countMs_ = 0;
   double sizeMs_ = 0;
 };

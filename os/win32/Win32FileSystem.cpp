@@ -4,12 +4,14 @@
 // size come with the listing, so the entry query is answered from it without a second
 // search; only a query for some other path than the last entry's runs a search of its own.
 // A reparse point (junction, symbolic link) is never followed: it is a file entry of its own
-// size, so a scan cannot loop through it.
+// size, so a scan cannot loop through it. A folder on a local drive may instead be read from
+// its volume's Master File Table (VolumeReader.h), where the process is allowed to.
 #include <string_view>
 #include <system_error>
 
 #include "os/FileSystem.h"
 #include "os/win32/Handles.h"
+#include "os/win32/VolumeReader.h"
 #include "os/win32/WideText.h"
 
 namespace platform {
@@ -88,6 +90,10 @@ class Win32FileSystem final : public FileSystem {
     // No match at all: a folder that holds nothing (a drive root has no "." entry), or no folder.
     if (!find && !(::GetLastError() == ERROR_FILE_NOT_FOUND && IsFolder(folder))) return nullptr;
     return std::make_unique<Win32Listing>(std::move(find), first);
+  }
+
+  std::unique_ptr<RawVolume> OpenVolume(const std::string& path) override {
+    return win32::OpenLocalVolume(path);
   }
 };
 

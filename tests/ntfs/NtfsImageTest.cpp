@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -217,6 +218,43 @@ TEST_P(NtfsImageTest, TheTableGivesTheTreeFindWalks) {
   EXPECT_EQ(files.geometry().bytesPerCluster, param.clusterSize);
   const std::unique_ptr<DirEnt> read = BuildFromMft(files, mount_ + "/");
   EXPECT_EQ(DumpRelative(*read), expected);
+
+  // The reader reports after every 1 MiB of the table at most, so a caller pumping there
+  // answers a Stop at once; a stop ends the reading at the call that asked for it.
+  std::vector<std::uint64_t> reads;
+  const platform::ntfs::MftFiles reported(file, [&](std::uint64_t read, std::uint64_t records) {
+    EXPECT_EQ(records, files.RecordCount());
+    reads.push_back(read);
+    return true;
+  });
+  const std::uint64_t perChunk =
+      platform::ntfs::MftFiles::kChunkBytes / files.geometry().bytesPerRecord;
+  ASSERT_FALSE(reads.empty());
+  EXPECT_LE(reads.front(), perChunk);
+  for (std::size_t i = 1; i < reads.size(); ++i) {
+    EXPECT_GE(reads[i], reads[i - 1]);
+    EXPECT_LE(reads[i] - reads[i - 1], perChunk);
+  }
+  EXPECT_EQ(reads.back(), files.RecordCount());
+  const int stopAt = std::min<int>(3, static_cast<int>(reads.size()));
+  int calls = 0;
+  EXPECT_THROW(platform::ntfs::MftFiles(
+                   file, [&](std::uint64_t, std::uint64_t) { return ++calls < stopAt; }),
+               platform::ntfs::MftFiles::Stopped);
+  EXPECT_EQ(calls, stopAt);
+
+  // A stop while the tree is built ends it at the next check (every few thousand entries): what
+  // was built so far comes back marked aborted. Only the largest image has enough entries.
+  if (std::count(expected.begin(), expected.end(), '\n') > 3 * 4096) {
+    int checks = 0;
+    MftTreeOptions stopping;
+    stopping.keepGoing = [&] { return ++checks < 2; };
+    const std::unique_ptr<DirEnt> stopped =
+        BuildFromMft(files, mount_ + "/", platform::ntfs::MftFiles::kRootRecord, stopping);
+    EXPECT_EQ(checks, 2);
+    EXPECT_TRUE(stopped->IsAborted());
+    EXPECT_LT(stopped->GetSize(), read->GetSize());
+  }
 
   // A folder below the root, named in another case, gives its part of the tree alone.
   const std::optional<std::uint64_t> names = files.FindFolder("NAMES");

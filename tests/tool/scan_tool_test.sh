@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The headless scan tool as a user runs it: --help and --version, an unknown option's status 2,
 # a scan file holding folders that could not be read: counted on standard error, status 1,
-# as du does; and a folder written with -o as it is scanned, whose file --dump gives line for
-# line as the scan's own. Usage: scan_tool_test.sh PATH/TO/ombrelith-scan
+# as du does; a folder written with -o as it is scanned, whose file --dump gives line for
+# line as the scan's own; and the summary's method=, walk on Linux.
+# Usage: scan_tool_test.sh PATH/TO/ombrelith-scan
 set -uo pipefail
 tool=$1
 work=$(mktemp -d)
@@ -16,6 +17,7 @@ check() {  # description, then a command that must succeed
 
 "$tool" --help >"$work/out" 2>"$work/err"
 check "--help exits 0 and prints the usage" test $? = 0 -a -s "$work/out" -a ! -s "$work/err"
+check "--help names --walk" grep -q -- '--walk' "$work/out"
 "$tool" --version >"$work/out"
 check "--version prints the version" grep -q '^ombrelith-scan 1\.0\.0$' "$work/out"
 "$tool" --bogus >"$work/out" 2>"$work/err"
@@ -46,5 +48,13 @@ check "... the summary" grep -q '^entries_counted=' "$work/err"
 "$tool" "$work/tree" | grep -o 'folders=.* size=[0-9]*' >"$work/scanned"
 grep -o 'folders=.* size=[0-9]*' "$work/err" >"$work/written"
 check "... with the figures of a scan that keeps its tree" diff "$work/scanned" "$work/written"
+
+# The summary says how the folder was read: on Linux always by walking it, --walk or not.
+mkdir "$work/folder" && printf 12345 >"$work/folder/file"
+for walk in "" --walk; do
+  "$tool" $walk "$work/folder" >"$work/out" 2>"$work/err"
+  check "a scan ${walk:-without --walk} exits 0" test $? = 0
+  check "and its summary says method=walk" grep -q ' size=5 .* method=walk ' "$work/out"
+done
 
 [ $failures = 0 ] || exit 1
