@@ -1,7 +1,9 @@
 // The file-system seam used by the two scan passes: list a folder, read its entries one by
 // one, query one entry, open a sub-folder from its parent's listing. The POSIX implementation
 // lives in posix/, the Windows one in win32/; tests install a fake one to make folders fail in
-// ways a real disk can't be made to here.
+// ways a real disk can't be made to here. The system's own seam (SystemFileSystem) runs every
+// call that the disk can block off the calling thread (OffThreadFileSystem.h), which waits
+// for the answer with the plan's WaitHooks.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include <string>
 
 namespace platform {
+
+struct WaitHooks;
 
 struct EntryInfo {
   bool isDirectory = false;
@@ -39,6 +43,20 @@ class DirListing {
   // folder is opened by its path; a listing that can open it relative to itself does so, so
   // that neither the path's length nor a link swapped in along the path matters.
   virtual std::unique_ptr<DirListing> OpenSubDir(const std::string& path);
+
+  // The calls a listing can answer from memory, with no call the file system can block:
+  // the next Next, Query, QueryKind, or its own closing (destruction). Those that cannot are
+  // run on another thread. By default none can.
+  enum class Call { kNext, kQuery, kQueryKind, kClose };
+  virtual bool AtOnce(Call) const { return false; }
+  // OpenSubDir when it needs no such call (a listing read ahead, waited for with the plan's
+  // hooks): `done` true and the listing (nullptr when the wait was given up). `done` false:
+  // OpenSubDir must run on another thread.
+  virtual std::unique_ptr<DirListing> OpenSubDirAtOnce(const std::string& path, bool& done) {
+    (void)path;
+    done = false;
+    return nullptr;
+  }
 };
 
 // What a caller will ask of a listing and of the folders below it, so that the file system
@@ -51,6 +69,9 @@ struct ListingPlan {
   std::int32_t depthLimit = 0;
   // The caller queries entries' sizes (Query), not only their kinds (QueryKind).
   bool sizes = false;
+  // What the caller does while it waits for the file system (borrowed for the listing's
+  // life; nullptr: it just waits).
+  const WaitHooks* waiting = nullptr;
 };
 
 class FileSystem {
