@@ -28,17 +28,15 @@ class OffThreadListing final : public DirListing {
     // keep a record of what is open below them, and the root's closing ends the read-ahead,
     // so a pass leaves nothing open. A wait given up leaves it to close on its own.
     try {
-      std::shared_ptr<DirListing> inner(std::move(inner_));
-      if (lane.GivenUp()) {
-        lane.Post([inner]() mutable { inner.reset(); });
-      } else {
-        lane.Await(
-            [inner]() mutable {
-              inner.reset();
-              return true;
-            },
-            road_->hooks, path_);
-      }
+      // The lane's call holds the listing alone, so that it goes on the lane whatever happens.
+      auto close = [inner = std::shared_ptr<DirListing>(std::move(inner_))]() mutable {
+        inner.reset();
+        return true;
+      };
+      if (lane.GivenUp())
+        lane.Post(std::move(close));
+      else
+        lane.Await(std::move(close), road_->hooks, path_);
     } catch (...) {
       // No thread to close it on (or its closing failed): what is left closes here.
     }
