@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 #include "os/Drives.h"
 #include "os/FileSystem.h"
 #include "os/Paths.h"
+#include "os/Waiting.h"
+#include "ui/Application.h"
 #include "ui/Backend.h"
 #include "ui/FormDescription.h"
 #include "ui/Forms.h"
@@ -171,6 +174,18 @@ std::string ShortenPathForWidth(const std::string& path, int maxWidth,
 
 // TDirectoryListBox
 
+// What a background listing found, written on its lane and read on the window's thread.
+struct TDirectoryListBox::Pending {
+  std::mutex mutex;
+  bool done = false;
+  bool found = false;
+  std::string folder;
+  std::vector<std::string> names;
+  std::uint64_t generation = 0;
+};
+
+TDirectoryListBox::~TDirectoryListBox() = default;
+
 TDirectoryListBox::TDirectoryListBox(TCustomForm& form, TWinControl* parent)
     : TCustomListBox(form, parent) {
   OnDblClick = [this](TObject*) { OpenLine(ItemIndex()); };
@@ -196,8 +211,94 @@ TDirectoryListBox::TDirectoryListBox(TCustomForm& form, TWinControl* parent)
 void TDirectoryListBox::SetDirectory(const std::string& path) {
   if (path.empty()) throw Exception("Cannot open a folder with an empty name");
   const std::string folder = Normalise(path);
-  const std::vector<std::string> subFolders = ReadSubFolders(folder);
+  const std::uint64_t generation = ++generation_;
+  pending_.reset();  // a background listing is superseded
+  std::vector<std::string> subFolders;
+  if (!List(folder, generation, subFolders)) return;  // the user moved on meanwhile
+  Show(folder, subFolders);
+}
 
+bool TDirectoryListBox::List(const std::string& folder, std::uint64_t generation,
+                             std::vector<std::string>& names) {
+  TCustomForm& form = Form();
+  // A list that is not on screen (being built) is read where it stands.
+  if (!form.Visible() || !Application) {
+    names = ReadSubFolders(folder);
+    return true;
+  }
+  Lane lane;
+  WaitHooks hooks;
+  hooks.pump = [] { Application->ProcessMessages(); };
+  hooks.stopped = [this, generation, &form] {
+    return generation_ != generation || !form.Visible() || form.ModalResult() != mrNone;
+  };
+  auto read = lane.Await([folder] { return ReadSubFolders(folder); }, &hooks, folder);
+  if (!read) return false;
+  names = std::move(*read);
+  return true;
+}
+
+void TDirectoryListBox::OpenFirstReadable(std::vector<std::string> folders) {
+  if (folders.empty()) return;
+  std::string first;
+  try {
+    first = Normalise(folders.front());
+  } catch (const Exception&) {
+    return;
+  }
+  const std::uint64_t generation = ++generation_;
+  Show(first, {});
+  auto pending = std::make_shared<Pending>();
+  pending->generation = generation;
+  pending_ = pending;
+  lane_ = std::make_unique<Lane>();  // one still busy with an older listing ends on its own
+  lane_->Post([pending, folders = std::move(folders)] {
+    std::string folder;
+    std::vector<std::string> names;
+    bool found = false;
+    for (const std::string& candidate : folders) {
+      try {
+        folder = FullFolderPath(candidate);
+        names = ReadSubFolders(folder);
+        found = true;
+        break;
+      } catch (const std::exception&) {
+        // Not there or not readable: the next one.
+      }
+    }
+    std::lock_guard lock(pending->mutex);
+    pending->found = found;
+    pending->folder = std::move(folder);
+    pending->names = std::move(names);
+    pending->done = true;
+  });
+  if (!poll_) {
+    poll_ = std::make_unique<TTimer>(
+        CurrentBackend().CreateTimerDriver([this] { GuardedCall([this] { poll_->Tick(); }); }));
+    poll_->OnTimer = [this](TObject*) { PollPending(); };
+    poll_->SetInterval(20);
+  }
+  poll_->SetEnabled(true);
+}
+
+void TDirectoryListBox::PollPending() {
+  if (!pending_) {
+    poll_->SetEnabled(false);
+    return;
+  }
+  std::shared_ptr<Pending> pending = pending_;
+  {
+    std::lock_guard lock(pending->mutex);
+    if (!pending->done) return;
+  }
+  pending_.reset();
+  poll_->SetEnabled(false);
+  if (pending->generation != generation_ || !pending->found) return;
+  Show(pending->folder, pending->names);
+}
+
+void TDirectoryListBox::Show(const std::string& folder,
+                             const std::vector<std::string>& subFolders) {
   const PathParts parts = Split(folder);
   std::vector<TListLine> lines;
   std::vector<std::string> folders;
