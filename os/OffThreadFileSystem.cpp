@@ -107,6 +107,8 @@ class OffThreadListing final : public DirListing {
 
 std::unique_ptr<DirListing> OffThreadFileSystem::OpenDir(const std::string& path,
                                                          const ListingPlan& plan) {
+  // Already off the waiting thread (a lane's call listing folders): no second lane.
+  if (OnLane()) return inner_.OpenDir(path, plan);
   auto road = std::make_shared<Road>();
   road->hooks = plan.waiting;
   FileSystem* inner = &inner_;

@@ -6,11 +6,16 @@ namespace platform {
 namespace {
 
 std::atomic<int> inFlight{0};
+thread_local bool onLane = false;
 
 }  // namespace
 
 int CallsInFlight() {
   return inFlight;
+}
+
+bool OnLane() {
+  return onLane;
 }
 
 bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
@@ -57,19 +62,20 @@ bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
 Lane::Lane() : shared_(std::make_shared<Shared>()) {}
 
 Lane::~Lane() {
-  bool idle;
   {
-    std::lock_guard lock(shared_->mutex);
+    std::unique_lock lock(shared_->mutex);
     shared_->closed = true;
-    idle = !shared_->busy && shared_->calls.empty();
+    // With no wait given up, what is left is the tail of a call that has answered.
+    if (!givenUp_)
+      shared_->answered.wait(lock, [&] { return !shared_->busy && shared_->calls.empty(); });
   }
   shared_->work.notify_all();
   if (!thread_.joinable()) return;
-  // An idle thread only has to wake up and return; one with calls left ends on its own.
-  if (idle)
-    thread_.join();
-  else
+  // A lane whose wait was given up may be stuck in a call: it ends on its own.
+  if (givenUp_)
     thread_.detach();
+  else
+    thread_.join();
 }
 
 void Lane::Post(std::function<void()> call) {
@@ -101,6 +107,7 @@ bool Lane::Drain(const WaitHooks* hooks, const std::string& folder) {
 }
 
 void Lane::Run(std::shared_ptr<Shared> shared) {
+  onLane = true;
   std::unique_lock lock(shared->mutex);
   for (;;) {
     shared->work.wait(lock, [&] { return shared->closed || !shared->calls.empty(); });

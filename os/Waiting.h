@@ -61,6 +61,9 @@ bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
 // must not run its static destructors under them.
 int CallsInFlight();
 
+// Whether the calling thread is a lane's: a call made there may block, and runs as it is.
+bool OnLane();
+
 class Lane {
  public:
   Lane();
