@@ -57,11 +57,9 @@ void TSelForm::PrimeFolder(const std::string& folderPath) {
   // The folder and each one above it, then the home folder and the drives: the list shows the
   // folder at once and opens the first of them it can read, off the window's thread, so a
   // remembered folder on a disk that does not answer holds nothing up.
-  std::vector<std::string> candidates;
-  std::string folder = platform::AppendSeparator(folderPath);
-  do candidates.push_back(folder);
-  while (CutToParent(folder));
-  if (std::string home = platform::HomeFolder(); !home.empty()) candidates.push_back(home);
-  for (const std::string& drive : platform::ListDrives()) candidates.push_back(drive);
-  DirectoryListBox1->OpenFirstReadable(std::move(candidates));
+  std::vector<std::string> fallbacks;
+  if (std::string home = platform::HomeFolder(); !home.empty()) fallbacks.push_back(home);
+  for (const std::string& drive : platform::ListDrives()) fallbacks.push_back(drive);
+  DirectoryListBox1->OpenFirstReadable(platform::AppendSeparator(folderPath), CutToParent,
+                                       std::move(fallbacks));
 }

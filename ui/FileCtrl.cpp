@@ -238,38 +238,42 @@ bool TDirectoryListBox::List(const std::string& folder, std::uint64_t generation
   return true;
 }
 
-void TDirectoryListBox::OpenFirstReadable(std::vector<std::string> folders) {
-  if (folders.empty()) return;
-  std::string first;
+void TDirectoryListBox::OpenFirstReadable(std::string folder, std::function<bool(std::string&)> up,
+                                          std::vector<std::string> fallbacks) {
+  if (folder.empty()) return;
   try {
-    first = Normalise(folders.front());
+    Show(Normalise(folder), {});
   } catch (const Exception&) {
     return;
   }
   const std::uint64_t generation = ++generation_;
-  Show(first, {});
   auto pending = std::make_shared<Pending>();
   pending->generation = generation;
   pending_ = pending;
   lane_ = std::make_unique<Lane>();  // one still busy with an older listing ends on its own
-  lane_->Post([pending, folders = std::move(folders)] {
-    std::string folder;
-    std::vector<std::string> names;
-    bool found = false;
-    for (const std::string& candidate : folders) {
+  lane_->Post([pending, folder = std::move(folder), up = std::move(up),
+               fallbacks = std::move(fallbacks)]() mutable {
+    // Only a folder the system opens is read and normalised, so a long path of folders that
+    // are gone costs time in proportion to its length.
+    auto tryOne = [&](const std::string& candidate) {
       try {
-        folder = FullFolderPath(candidate);
-        names = ReadSubFolders(folder);
-        found = true;
-        break;
+        if (!SystemFileSystem().OpenDir(AppendSeparator(candidate), ListingPlan{})) return false;
+        std::string full = FullFolderPath(candidate);
+        std::vector<std::string> names = ReadSubFolders(full);
+        std::lock_guard lock(pending->mutex);
+        pending->found = true;
+        pending->folder = std::move(full);
+        pending->names = std::move(names);
+        return true;
       } catch (const std::exception&) {
-        // Not there or not readable: the next one.
+        return false;  // not readable after all: the next one
       }
-    }
+    };
+    bool found = false;
+    do found = tryOne(folder);
+    while (!found && up(folder));
+    for (std::size_t i = 0; !found && i < fallbacks.size(); ++i) found = tryOne(fallbacks[i]);
     std::lock_guard lock(pending->mutex);
-    pending->found = found;
-    pending->folder = std::move(folder);
-    pending->names = std::move(names);
     pending->done = true;
   });
   if (!poll_) {

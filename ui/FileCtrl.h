@@ -46,10 +46,12 @@ class TDirectoryListBox : public TCustomListBox {
   // working directory; "." and ".." parts are resolved). Raises Exception naming the path
   // when it can't be listed; the list, the label and the drive selector then stay as they were.
   void SetDirectory(const std::string& path);
-  // Shows the first of `folders` at once (its path lines and the label, no sub-folders yet)
-  // and lists in the background the first of them that can be read, which then opens as
-  // SetDirectory opens it, unless the list has moved on meanwhile. Never raises.
-  void OpenFirstReadable(std::vector<std::string> folders);
+  // Shows `folder` at once (its path lines and the label, no sub-folders yet) and lists in
+  // the background the first that can be read of `folder`, of what `up` makes of it step by
+  // step (cutting it in place; false when it cannot go further) and of `fallbacks`; that one
+  // then opens as SetDirectory opens it, unless the list has moved on meanwhile. Never raises.
+  void OpenFirstReadable(std::string folder, std::function<bool(std::string&)> up,
+                         std::vector<std::string> fallbacks);
   // A background listing of OpenFirstReadable has not answered yet.
   bool ListingPending() const { return pending_ != nullptr; }
 
