@@ -1,14 +1,10 @@
-// Writing a scan file: a TreeWalk over the finished tree, one info object per entry, a folder
-// as an array opened with its info and closed when the walk leaves it. Names are the leaf
-// names (the root's is its full path without the trailing separator), escaped as JSON wants;
-// other bytes are written as they are, as the file system gave them.
-#include <cerrno>
-#include <cstring>
+// Writing a scan file from a finished tree: a TreeWalk feeding the same ScanFileStream that a
+// scan feeds as it runs, so both write one format in one place. The tree keeps leaf names,
+// counted sizes and the unreadable marks, and that is what the file gets.
 
-#include "os/OpenFile.h"
 #include "os/Paths.h"
 #include "tree/ScanFile.h"
-#include "tree/ScanFileText.h"
+#include "tree/ScanFileStream.h"
 #include "tree/TreeWalk.h"
 
 namespace {
@@ -24,42 +20,28 @@ std::string_view LeafName(const std::string& path) {
 }  // namespace
 
 void WriteScanFile(const DirEnt& root, const std::string& path) {
-  platform::FileHandle file = platform::OpenFile(path, "wb");
-  auto fail = [&path](int error) {
-    throw platform::Exception("Cannot write the scan file " + path + ": " + std::strerror(error));
-  };
-  if (!file) fail(errno);
-  std::string out;
-  out.reserve(1 << 17);
-  auto flush = [&] {
-    if (!out.empty() && std::fwrite(out.data(), 1, out.size(), file.get()) != out.size())
-      fail(errno);
-    out.clear();
-  };
-  AppendScanFileHead(out);
+  ScanFileStream file(path, root.GetName());
+  if (root.IsUnreadable()) file.MarkUnreadable();
   TreeWalk walk(root);
+  walk.Next();  // the root: the stream has written it
   while (auto step = walk.Next()) {
+    const ObjEnt& entry = *step->entry;
     if (step->leaving) {
-      out += "]";
+      if (step->depth > 0) file.CloseFolder(false);
       continue;
     }
-    const ObjEnt& entry = *step->entry;
-    if (step->depth > 0) out += ",\n";
-    std::string name = entry.GetName();
-    const std::string_view shown = step->depth == 0 ? RootName(name) : LeafName(name);
-    if (!entry.IsFile()) out += "[";
-    out += "{\"name\":\"";
-    AppendEscaped(out, shown);
-    out += "\"";
+    const std::string name = entry.GetName();
     if (entry.IsFile()) {
-      out += ",\"asize\":";
-      AppendNumber(out, static_cast<std::uint64_t>(entry.GetSize()));
+      // The tree keeps a file's counted size (a later name of a hard-linked file holds 0) and
+      // no identity, so that size is what the file gets.
+      platform::EntryInfo info;
+      info.size = static_cast<std::uint64_t>(entry.GetSize());
+      info.allocated = platform::EntryInfo::kUnknown;
+      file.AddFile(LeafName(name), info, info.size);
+      continue;
     }
-    if (entry.IsUnreadable()) out += ",\"read_error\":true";
-    out += "}";
-    if (out.size() > (1 << 16)) flush();
+    file.OpenFolder(LeafName(name));
+    if (entry.IsUnreadable()) file.MarkUnreadable();
   }
-  out += "]\n";
-  flush();
-  if (std::fflush(file.get()) != 0 || !file.Close()) fail(errno);
+  file.Finish();
 }
