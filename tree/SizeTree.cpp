@@ -75,6 +75,10 @@ std::string ObjEnt::GetName() const {
   return path;
 }
 
+std::string_view ObjEnt::GetLeafName() const {
+  return Store().Name(name_);
+}
+
 const DirEnt* DirEnt::GetParent() const {
   if (parent_ == TreeStore::kNoFolder) return nullptr;
   const TreeStore& store = Store();

@@ -31,7 +31,11 @@ class ObjEnt {
   // The full path: the path of the folder that holds the entry followed by its own name; a
   // folder's path ends in the separator. Built from the folders above when asked.
   std::string GetName() const;
+  // The entry's own name as stored (the root's: its path), without building the path.
+  std::string_view GetLeafName() const;
   double GetSize() const { return static_cast<double>(Bytes()); }
+  // The size in bytes, exact where the double of GetSize rounds (past 2^53).
+  std::uint64_t GetBytes() const { return Bytes(); }
   std::uint8_t IsAborted() const { return (bits_ & kAbortedBit) ? 1 : 0; }
   // 1 for a folder that could not be read (wholly or in part): its size counts only what was.
   std::uint8_t IsUnreadable() const { return (bits_ & kUnreadableBit) ? 1 : 0; }

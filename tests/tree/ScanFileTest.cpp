@@ -425,6 +425,22 @@ TEST_F(ScanFileTest, FoldersNestedDeeperThanASmallStackHoldsAreRead) {
   EXPECT_EQ(depth, kLevels);
 }
 
+TEST_F(ScanFileTest, AFinishedTreeIsWrittenWithSizesADoubleWouldRound) {
+  // 2^53 + 1 bytes: a writer that took the size through a double would write ...992.
+  Write(base_ + "big.json",
+        "[1,2,{},[{\"name\":\"/r\"},[{\"name\":\"d\"},{\"name\":\"sparse\",\"asize\":"
+        "9007199254740993}],{\"name\":\"f\",\"asize\":1}]]");
+  const std::unique_ptr<DirEnt> read = ScanSession().Load(base_ + "big.json");
+  ASSERT_TRUE(read);
+  WriteScanFile(*read, base_ + "again.json");
+  EXPECT_NE(Slurp(base_ + "again.json").find("\"asize\":9007199254740993"), std::string::npos)
+      << Slurp(base_ + "again.json");
+  const std::unique_ptr<DirEnt> again = ScanSession().Load(base_ + "again.json");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->GetBytes(), 9007199254740994u);
+  EXPECT_EQ(Dump(*again), Dump(*read));
+}
+
 TEST_F(ScanFileTest, ADecompressionBombIsRefusedBeforeItFillsMemory) {
   if (!Have("zstd")) GTEST_SKIP() << "zstd is not installed";
   // 512 MiB of blanks after a valid start, in a few kilobytes.
