@@ -145,7 +145,9 @@ dump() {
 }
 # Starts the program with folder $1 on its command line, waits for its scan to end, takes a
 # screenshot ($2.png), saves the tree on show as C:\$2.json and ends the program (with the Wine
-# prefix's server: nothing else runs in it); prints the saved tree's dump.
+# prefix's server: nothing else runs in it); prints the saved tree's dump. The File menu is
+# disabled while a scan runs, so what is saved is the finished tree even where the caption
+# showed before the progress dialog.
 program_dump() {
   local folder=$1 name=$2 main caption
   caption="Ombrelith \\.\\.\\. ${folder//\\/\\\\}"
