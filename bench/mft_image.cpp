@@ -5,9 +5,11 @@
 //   ombrelith-mft-image [--dump] IMAGE
 //
 // prints records=… entries=… folders=… files=… size=… skipped=… read_ms=… tree_ms=…
-// longest_step_ms=… peak_rss_kb=…; --dump first prints every entry's size and path relative to
-// the root. longest_step_ms is the longest time between two of the reader's and the tree
-// builder's progress calls, where a scan pumps its window's messages and tests its Stop.
+// longest_step_ms=… index_bytes=… read_peak_rss_kb=… peak_rss_kb=…; --dump first prints every
+// entry's size and path relative to the root. longest_step_ms is the longest time between two of
+// the reader's and the tree builder's progress calls, where a scan pumps its window's messages and
+// tests its Stop. index_bytes is what the reader's index holds while the tree is built from it,
+// read_peak_rss_kb the peak before the tree is built, peak_rss_kb the peak with the tree.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
     const platform::ntfs::MftFiles files(image,
                                          [&](std::uint64_t, std::uint64_t) { return step(); });
     const double readMs = MsSince(start);
+    const long readPeakKb = PeakRssKb();
     start = std::chrono::steady_clock::now();
     MftTreeOptions options;
     options.keepGoing = step;
@@ -94,10 +97,11 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "records=%llu entries=%lld folders=%lld files=%lld size=%.0f skipped=%llu read_ms=%.1f "
-        "tree_ms=%.1f longest_step_ms=%.1f peak_rss_kb=%ld\n",
+        "tree_ms=%.1f longest_step_ms=%.1f index_bytes=%llu read_peak_rss_kb=%ld peak_rss_kb=%ld\n",
         static_cast<unsigned long long>(files.RecordCount()), entries, folders, entries - folders,
         root->GetSize(), static_cast<unsigned long long>(files.SkippedRecords()), readMs, treeMs,
-        longestStepMs, PeakRssKb());
+        longestStepMs, static_cast<unsigned long long>(files.IndexBytes()), readPeakKb,
+        PeakRssKb());
     return files.SkippedRecords() > 0 ? 1 : 0;
   } catch (const platform::Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

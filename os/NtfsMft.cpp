@@ -15,6 +15,8 @@ constexpr std::uint64_t kUpcaseRecord = 10;
 constexpr std::uint64_t kUpcaseBytes = 65536 * 2;
 constexpr std::uint64_t kMaxListBytes = 1 << 20;
 constexpr std::uint64_t kComparesPerProgress = 1 << 16;
+constexpr std::uint64_t kMaxRecords = std::uint64_t{1} << 32;
+constexpr std::size_t kMaxNameBytes = std::size_t{1} << 31;
 
 // A buffer of `size` bytes aligned to 4 KiB, as unbuffered volume reads want it.
 class AlignedBuffer {
@@ -38,7 +40,9 @@ std::uint64_t RoundUp(std::uint64_t n, std::uint64_t unit) {
   return (n + unit - 1) / unit * unit;
 }
 
-void AppendUtf8(std::string& out, const char16_t* text, std::size_t length) {
+// `text` is anything indexed by position giving UTF-16 code units.
+template <typename Text>
+void AppendUtf8(std::string& out, const Text& text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     std::uint32_t c = text[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 &&
@@ -218,7 +222,8 @@ void MftFiles::ReadTable(BlockSource& source, const Progress& progress) {
   const std::uint64_t recordSize = geometry_.bytesPerRecord;
   // The per-record table grows with the records read, not with the size the table claims.
   const std::uint64_t count = tableBytes_ / recordSize;
-  records_.clear();
+  if (count >= kMaxRecords) Fail("the table holds 2^32 records or more");
+  recordCount_ = count;
   const std::size_t chunk =
       std::max({kChunkBytes, std::size_t{geometry_.bytesPerCluster}, std::size_t{recordSize}});
   AlignedBuffer buffer(chunk);
@@ -228,8 +233,7 @@ void MftFiles::ReadTable(BlockSource& source, const Progress& progress) {
     const std::uint64_t bytes = std::min<std::uint64_t>(
         chunk, RoundUp(count * recordSize - offset, geometry_.bytesPerCluster));
     ReadTableBytes(source, offset, bytes, buffer.data());
-    records_.resize(
-        std::max<std::uint64_t>(records_.size(), std::min(count, (offset + bytes) / recordSize)));
+    Grow(std::min(count, (offset + bytes) / recordSize));
     for (std::uint64_t at = 0; at + recordSize <= bytes; at += recordSize) {
       const std::uint64_t number = (offset + at) / recordSize;
       if (number >= count) break;
@@ -251,25 +255,47 @@ void MftFiles::ReadTable(BlockSource& source, const Progress& progress) {
   }
 }
 
+void MftFiles::Grow(std::uint64_t records) {
+  if (records <= sizes_.size()) return;
+  sizes_.resize(records);
+  flags_.resize(records);
+  sequences_.resize(records);
+}
+
+std::uint32_t MftFiles::StoreName(const std::u16string& name) {
+  const bool wide = std::any_of(name.begin(), name.end(), [](char16_t c) { return c > 0xFF; });
+  const std::size_t at = names_.size();
+  if (at + 1 + name.size() * (wide ? 2 : 1) > kMaxNameBytes)
+    Fail("the table's names take more than 2 GiB");
+  names_.push_back(static_cast<unsigned char>(name.size()));  // at most 255 characters
+  if (wide) {
+    names_.resize(at + 1 + 2 * name.size());
+    std::memcpy(names_.data() + at + 1, name.data(), 2 * name.size());
+  } else {
+    for (const char16_t c : name) names_.push_back(static_cast<unsigned char>(c));
+  }
+  return static_cast<std::uint32_t>(at) | (wide ? kWide : 0);
+}
+
 void MftFiles::Keep(std::uint64_t number, const ParsedRecord& record) {
   const bool extension = record.base.record != 0;
   const std::uint64_t owner = extension ? record.base.record : number;
-  if (owner >= tableBytes_ / geometry_.bytesPerRecord) return;  // a base outside the table
-  if (owner >= records_.size()) records_.resize(owner + 1);     // a base further on
-  RecordInfo& info = records_[owner];
+  if (owner >= recordCount_) return;  // a base outside the table
+  Grow(owner + 1);                    // a base further on
   if (!extension) {
-    info.inUse = true;
-    info.directory = record.directory;
-    info.sequence = record.sequence;
+    flags_[owner] = static_cast<std::uint8_t>((flags_[owner] & kReparse) | kInUse |
+                                              (record.directory ? kDirectory : 0));
+    sequences_[owner] = record.sequence;
   }
-  info.reparse = info.reparse || record.reparse;
-  if (record.dataSize) info.size = *record.dataSize;
+  if (record.reparse) flags_[owner] = static_cast<std::uint8_t>(flags_[owner] | kReparse);
+  if (record.dataSize) sizes_[owner] = *record.dataSize;
   const std::uint16_t ownerSequence = extension ? record.base.sequence : record.sequence;
   for (const auto& name : record.names) {
-    links_.push_back(Link{name.parent.record, owner, names_.size(),
-                          static_cast<std::uint16_t>(name.name.size()), name.parent.sequence,
-                          ownerSequence});
-    names_ += name.name;
+    // A parent outside the table is no folder of this volume: the name is never listed.
+    if (name.parent.record >= recordCount_) continue;
+    links_.push_back(Link{static_cast<std::uint32_t>(name.parent.record),
+                          static_cast<std::uint32_t>(owner), StoreName(name.name)});
+    linkSequences_.push_back(std::uint32_t{name.parent.sequence} << 16 | ownerSequence);
   }
   if (number == kUpcaseRecord && record.data && record.data->lowestVcn == 0) {
     upcaseRuns_ = record.data->runs;
@@ -289,48 +315,79 @@ void MftFiles::ReadUpcase(BlockSource& source) {
     upcase_[c] = static_cast<char16_t>(bytes[2 * c] | bytes[2 * c + 1] << 8);
 }
 
-int MftFiles::CompareFolded(const char16_t* a, std::size_t aLength, const char16_t* b,
-                            std::size_t bLength) const {
-  const std::size_t n = std::min(aLength, bLength);
+char16_t MftFiles::NameView::operator[](std::size_t i) const {
+  if (!wide) return data[i];
+  char16_t c;
+  std::memcpy(&c, data + 2 * i, 2);
+  return c;
+}
+
+MftFiles::NameView MftFiles::NameOf(const Link& link) const {
+  const unsigned char* at = names_.data() + (link.name & ~kWide);
+  return NameView{at + 1, at[0], (link.name & kWide) != 0};
+}
+
+int MftFiles::CompareFolded(const NameView& a, const NameView& b) const {
+  const std::size_t n = std::min(a.length, b.length);
   for (std::size_t i = 0; i < n; ++i) {
     const char16_t p = upcase_[a[i]], q = upcase_[b[i]];
     if (p != q) return p < q ? -1 : 1;
   }
-  return aLength == bLength ? 0 : aLength < bLength ? -1 : 1;
+  return a.length == b.length ? 0 : a.length < b.length ? -1 : 1;
 }
 
 bool MftFiles::Less(const Link& a, const Link& b) const {
   if (a.parent != b.parent) return a.parent < b.parent;
-  const char16_t* x = names_.data() + a.nameOffset;
-  const char16_t* y = names_.data() + b.nameOffset;
-  if (const int order = CompareFolded(x, a.nameLength, y, b.nameLength)) return order < 0;
+  const NameView x = NameOf(a), y = NameOf(b);
+  if (const int order = CompareFolded(x, y)) return order < 0;
   // Names equal but for case (POSIX names): by their code units.
-  return std::lexicographical_compare(x, x + a.nameLength, y, y + b.nameLength);
+  for (std::size_t i = 0; i < x.length; ++i)
+    if (x[i] != y[i]) return x[i] < y[i];
+  return false;
 }
 
 // Keeps the names that join a listed file to a folder that is in use and is still the folder
-// the name was written under (same sequence number), then orders them as the folders list them.
+// the name was written under (same sequence number), and a file still the one named (same
+// sequence number), then orders them as the folders list them. The sequence numbers are no
+// longer needed after this check and are freed, and every part is cut to its size, before the
+// sort, so what a tree is built beside is the index alone.
 void MftFiles::Index(const Progress& progress) {
-  auto listed = [this](const Link& link) {
-    if (link.child < kFirstUserRecord || link.parent >= records_.size()) return false;
-    const RecordInfo& parent = records_[link.parent];
-    const RecordInfo& child = records_[link.child];
-    return parent.inUse && parent.directory && parent.sequence == link.parentSequence &&
-           child.inUse && child.sequence == link.childSequence;
-  };
-  links_.erase(
-      std::remove_if(links_.begin(), links_.end(), [&](const Link& link) { return !listed(link); }),
-      links_.end());
-  for (const Link& link : links_) ++records_[link.child].names;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < links_.size(); ++i) {
+    const Link& link = links_[i];
+    const std::uint32_t sequences = linkSequences_[i];
+    if (link.child < kFirstUserRecord || link.parent >= sizes_.size()) continue;
+    const std::uint8_t parent = flags_[link.parent], child = flags_[link.child];
+    if ((parent & (kInUse | kDirectory)) != (kInUse | kDirectory) ||
+        sequences_[link.parent] != sequences >> 16 || !(child & kInUse) ||
+        sequences_[link.child] != (sequences & 0xFFFF))
+      continue;
+    flags_[link.child] = static_cast<std::uint8_t>(child | (child & kNamed ? kLinked : kNamed));
+    links_[kept++] = link;
+  }
+  links_.resize(kept);
+  links_.shrink_to_fit();
+  std::vector<std::uint32_t>().swap(linkSequences_);
+  std::vector<std::uint16_t>().swap(sequences_);
+  sizes_.shrink_to_fit();
+  flags_.shrink_to_fit();
+  names_.shrink_to_fit();
   // A million names take a few hundred milliseconds to sort: the caller hears from the sort
   // every few milliseconds, and a stop leaves it by the exception.
-  const std::uint64_t records = records_.size();
+  const std::uint64_t records = sizes_.size();
   std::uint64_t compared = 0;
   std::sort(links_.begin(), links_.end(), [&](const Link& a, const Link& b) {
     if (progress && ++compared % kComparesPerProgress == 0 && !progress(records, records))
       throw Stopped{};
     return Less(a, b);
   });
+}
+
+std::uint64_t MftFiles::IndexBytes() const {
+  return sizes_.capacity() * sizeof sizes_[0] + flags_.capacity() +
+         sequences_.capacity() * sizeof sequences_[0] + links_.capacity() * sizeof(Link) +
+         linkSequences_.capacity() * sizeof linkSequences_[0] + names_.capacity() +
+         upcase_.capacity() * sizeof upcase_[0];
 }
 
 std::pair<std::size_t, std::size_t> MftFiles::Children(std::uint64_t record) const {
@@ -344,14 +401,15 @@ std::pair<std::size_t, std::size_t> MftFiles::Children(std::uint64_t record) con
 
 MftFiles::Child MftFiles::ChildAt(std::size_t index, std::string& name) const {
   const Link& link = links_[index];
-  const RecordInfo& info = records_[link.child];
+  const std::uint8_t flags = flags_[link.child];
+  const NameView text = NameOf(link);
   name.clear();
-  AppendUtf8(name, names_.data() + link.nameOffset, link.nameLength);
+  AppendUtf8(name, text, text.length);
   Child child;
   child.record = link.child;
-  child.folder = info.directory && !info.reparse;
-  child.size = child.folder ? 0 : info.size;
-  child.linked = info.names > 1;
+  child.folder = (flags & (kDirectory | kReparse)) == kDirectory;
+  child.size = child.folder ? 0 : sizes_[link.child];
+  child.linked = (flags & kLinked) != 0;
   return child;
 }
 
@@ -364,23 +422,21 @@ std::optional<std::uint64_t> MftFiles::FindFolder(std::string_view path) const {
     if (end == std::string_view::npos) end = path.size();
     if (end > at) {
       if (!ToUtf16(path.substr(at, end - at), part)) return std::nullopt;
+      const NameView wanted{reinterpret_cast<const unsigned char*>(part.data()), part.size(), true};
       const auto [first, last] = Children(folder);
       const auto begin = links_.begin() + static_cast<std::ptrdiff_t>(first);
       const auto stop = links_.begin() + static_cast<std::ptrdiff_t>(last);
-      auto match = std::partition_point(begin, stop, [&](const Link& l) {
-        return CompareFolded(names_.data() + l.nameOffset, l.nameLength, part.data(), part.size()) <
-               0;
-      });
+      auto match = std::partition_point(
+          begin, stop, [&](const Link& l) { return CompareFolded(NameOf(l), wanted) < 0; });
       std::optional<std::uint64_t> found;
-      for (; match != stop && CompareFolded(names_.data() + match->nameOffset, match->nameLength,
-                                            part.data(), part.size()) == 0;
-           ++match) {
-        if (!found || names_.compare(match->nameOffset, match->nameLength, part) == 0)
-          found = match->child;
+      for (; match != stop && CompareFolded(NameOf(*match), wanted) == 0; ++match) {
+        const NameView name = NameOf(*match);
+        bool exact = true;
+        for (std::size_t i = 0; i < name.length && exact; ++i) exact = name[i] == wanted[i];
+        if (!found || exact) found = match->child;
       }
       if (!found) return std::nullopt;
-      const RecordInfo& info = records_[*found];
-      if (!info.directory || info.reparse) return std::nullopt;
+      if ((flags_[*found] & (kDirectory | kReparse)) != kDirectory) return std::nullopt;
       folder = *found;
     }
     at = end + 1;

@@ -1,9 +1,10 @@
 // Run's fast road: the folder's NTFS volume read through its Master File Table (os/NtfsMft.h)
 // and the folder's subtree built from it (MftScan.h), instead of the two passes. The volume comes
 // from the file-system seam (OpenVolume); the table is read in 1 MiB chunks, sorted, and walked
-// into a TreeBuilder, and the whole table is dropped once the tree stands. Between chunks, and
-// every few thousand names sorted or entries added, the session pumps and tests its stop, so a
-// Stop answers as fast as in a walk. Everything runs on the calling thread.
+// into a TreeBuilder, and the table's index is dropped once the tree stands: the scan's memory
+// peaks at the tree plus that index (os/NtfsMft.h says what it holds per record and per name).
+// Between chunks, and every few thousand names sorted or entries added, the session pumps and
+// tests its stop, so a Stop answers as fast as in a walk. Everything runs on the calling thread.
 #include <algorithm>
 #include <chrono>
 #include <limits>

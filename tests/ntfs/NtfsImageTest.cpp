@@ -268,6 +268,16 @@ TEST_P(NtfsImageTest, TheTableGivesTheTreeFindWalks) {
   }
   ASSERT_FALSE(below.empty());
   EXPECT_EQ(DumpRelative(*BuildFromMft(files, mount_ + "/names/", *names)), below);
+  // A name with characters past U+00FF is found, upper-cased through the volume's own table, as
+  // one without them.
+  const std::optional<std::uint64_t> mixed = files.FindFolder("names/Ödland 日本");
+  ASSERT_TRUE(mixed);
+  for (const char* path : {"NAMES/ödland 日本", "Names\\ÖDLAND 日本\\"})
+    EXPECT_EQ(files.FindFolder(path), mixed) << path;
+  for (const char* path : {"names/Ödland", "names/Ödland 日", "names/Ödland 日本/inner"})
+    EXPECT_EQ(files.FindFolder(path), std::nullopt) << path;
+  EXPECT_EQ(DumpRelative(*BuildFromMft(files, mount_ + "/names/Ödland 日本/", *mixed)),
+            "inner 5\n");
 
   // ntfs-3g's own reader agrees on the geometry, and the fixture holds the structures it is
   // meant to: the twelve-name file spread over extension records by an attribute list.

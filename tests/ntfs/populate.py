@@ -37,6 +37,9 @@ folder("names")
 for name in ["alpha", "Beta", "gamma", "_under", "Zeta", "zz", "Äpfel", "ärger",
              "日本語", "a b c", "CASE", "case2", "x" * 255]:
     write("names/" + name, name.encode()[:40])
+# A folder whose name mixes characters below U+0100 with others, found by path in another case.
+folder("names/Ödland 日本")
+write("names/Ödland 日本/inner", b"i" * 5)
 
 # Hard links across folders: the walk counts the file at the first name it meets.
 folder("links/a")
