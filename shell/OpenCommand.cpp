@@ -53,6 +53,12 @@ class BusyWindow {
   BusyWindow(TDuForm& form, ScanSession& session) : form_(form) {
     session.SetPumpHook(form.ScanPump);
     session.SetProgressHook(form.ScanProgress);
+    // While the disk keeps the scan waiting the window goes on pumping, and the progress
+    // dialog names the folder after a second.
+    session.SetWaitPumpHook(form.ScanPump);
+    session.SetWaitingHook([](const std::string& folder) {
+      if (WaitForm) WaitForm->ShowWaitingFolder(folder);
+    });
     form.Busy = true;
     platform::Screen->SetCursor(platform::crHourGlass);
     form.File1->SetEnabled(false);
@@ -62,6 +68,7 @@ class BusyWindow {
     form.SetAcceptDrops(false);
   }
   ~BusyWindow() {
+    WaitForm->ShowWaitingFolder(std::string());
     form_.SetAcceptDrops(true);
     form_.RunningScan = nullptr;
     form_.Scanning = false;

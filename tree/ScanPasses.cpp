@@ -12,6 +12,11 @@
 // closes its listing, marks itself aborted and hands its result to the enclosing pass; an error
 // before a folder's listing loop counts as an error of the enclosing pass's entry, or reaches
 // the caller for the root.
+//
+// The file system answers on threads of its own; while a pass waits for it, the seam runs the
+// session's wait pump every few milliseconds and gives the wait up once a stop is requested
+// (os/Waiting.h). A wait given up reads as the end of the folder, or as an entry or folder
+// that cannot be read, so the walk unwinds as a stop makes it.
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -21,6 +26,7 @@
 
 #include "os/FileSystem.h"
 #include "os/Paths.h"
+#include "os/Waiting.h"
 #include "tree/HardLinks.h"
 #include "tree/ScanOutput.h"
 #include "tree/ScanSession.h"
@@ -56,11 +62,15 @@ struct OpenFolders {
 
 class ScanWalk {
  public:
-  ScanWalk(ScanSession& session, bool sizing) : session_(session), sizing_(sizing) {}
+  ScanWalk(ScanSession& session, bool sizing) : session_(session), sizing_(sizing) {
+    waiting_.pump = session_.waitPump_;
+    waiting_.stopped = [this] { return session_.stopRequested_; };
+    waiting_.waitingOn = session_.waiting_;
+  }
 
   void Run(const std::string& folder, ScanOutput& out, std::int32_t depth) {
     path_ = folder;
-    const platform::ListingPlan plan{true, sizing_ ? 0 : kCountDepthLimit, sizing_};
+    const platform::ListingPlan plan{true, sizing_ ? 0 : kCountDepthLimit, sizing_, &waiting_};
     if (!folder.empty() && Listable(depth)) {
       if (auto listing = platform::CurrentFileSystem().OpenDir(path_, plan)) {
         if (listing->IsPseudoMount()) out.MarkPseudoMount();
@@ -182,6 +192,7 @@ class ScanWalk {
 
   ScanSession& session_;
   const bool sizing_;
+  platform::WaitHooks waiting_;  // before open_: the listings borrow it
   OpenFolders open_;
   HardLinks links_;   // the multiply-linked files met so far
   std::string path_;  // the folder's path, then the entry's, built in one buffer for all levels

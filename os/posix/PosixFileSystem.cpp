@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "os/FileSystem.h"
+#include "os/OffThreadFileSystem.h"
 #include "os/posix/DirReader.h"
 #include "os/posix/PseudoFileSystems.h"
 #include "os/posix/ReadAhead.h"
@@ -102,6 +103,7 @@ class EmptyListing final : public DirListing {
   const char* Next() override { return nullptr; }
   bool Query(const std::string&, EntryInfo&) override { return false; }
   bool IsPseudoMount() const override { return pseudo_; }
+  bool AtOnce(Call) const override { return true; }
 
  private:
   bool pseudo_;
@@ -154,6 +156,7 @@ class PosixListing final : public DirListing {
     ClosePending();
     last_ = nullptr;
     lastOpenFailed_ = false;
+    takeTried_ = false;
     if (served_ && servedPos_ < served_->entries.size()) {
       lastServed_ = &served_->entries[servedPos_++];
       lastType_ = lastServed_->type;
@@ -213,19 +216,13 @@ class PosixListing final : public DirListing {
     return true;
   }
 
-  std::unique_ptr<DirListing> OpenSubDir(const std::string&) override {
+  std::unique_ptr<DirListing> OpenSubDir(const std::string& path) override {
     // A folder the read-ahead queued from this entry comes from there without being opened
-    // here: it was opened below this one without following a link or crossing a mount, so it
-    // is no pseudo file system, but it may still be a loop where inodes repeat.
-    if (lastServed_ && lastServed_->folder && chain_->readAhead) {
-      if (auto folder = chain_->readAhead->Take(lastServed_->folder)) {
-        if (chain_->ancestors.count(folder->id) > 0) {
-          chain_->readAhead->Recycle(std::move(folder));
-          return std::make_unique<EmptyListing>();
-        }
-        const Identity id = folder->id;
-        return std::make_unique<PosixListing>(-1, id, last_, this, std::move(folder));
-      }
+    // here, unless OpenSubDirAtOnce found it could not be read ahead.
+    if (!takeTried_) {
+      bool done = false;
+      std::unique_ptr<DirListing> served = TakeServed(path, nullptr, done);
+      if (done) return served;
     }
     int fd = pending_;
     pending_ = -1;
@@ -235,6 +232,28 @@ class PosixListing final : public DirListing {
       if (fd < 0) return nullptr;
     }
     return Listing(fd, last_, this);
+  }
+
+  std::unique_ptr<DirListing> OpenSubDirAtOnce(const std::string& path, bool& done) override {
+    return TakeServed(path, chain_->plan.waiting, done);
+  }
+
+  bool AtOnce(Call call) const override {
+    if (pending_ >= 0) return false;
+    switch (call) {
+      case Call::kNext:
+        // Only the listing's own reader asks the system.
+        return (served_ && servedPos_ < served_->entries.size()) || !reader_;
+      case Call::kQuery:
+        return lastServed_ && ReadAheadSettled();
+      case Call::kQueryKind:
+        return ReadAheadSettled() && (lastServed_ || (last_ && lastType_ != DT_UNKNOWN));
+      case Call::kClose:
+        // A listing read ahead that never needed a descriptor, below an outer one that
+        // needs none given back.
+        return fd_ < 0 && outer_ && !(outer_->fd_ < 0 && !outer_->served_);
+    }
+    return false;
   }
 
   // A listing for the open folder `fd` (taken), named `name` in `outer`.
@@ -276,6 +295,39 @@ class PosixListing final : public DirListing {
 
  private:
   friend struct Chain;
+
+  // Whether the root's first query has started the read-ahead already (or needs none).
+  bool ReadAheadSettled() const {
+    return this != chain_->root || chain_->readAheadTried || !chain_->plan.subtree;
+  }
+
+  // The sub-folder the last entry names, from the read-ahead: `done` with its listing (an
+  // empty one for a loop), or with none when the wait was given up; not `done` when the
+  // read-ahead has no listing of it. Waits with `hooks` while a worker reads it.
+  std::unique_ptr<DirListing> TakeServed(const std::string& path, const WaitHooks* hooks,
+                                         bool& done) {
+    done = false;
+    // It is opened here without being opened: it was opened below this one without following
+    // a link or crossing a mount, so it is no pseudo file system, but it may still be a loop
+    // where inodes repeat.
+    if (!lastServed_ || !lastServed_->folder || !chain_->readAhead || takeTried_) return nullptr;
+    takeTried_ = true;
+    bool givenUp = false;
+    std::unique_ptr<ReadFolder> folder =
+        chain_->readAhead->Take(lastServed_->folder, hooks, path, givenUp);
+    if (givenUp) {
+      done = true;
+      return nullptr;
+    }
+    if (!folder) return nullptr;
+    done = true;
+    if (chain_->ancestors.count(folder->id) > 0) {
+      chain_->readAhead->Recycle(std::move(folder));
+      return std::make_unique<EmptyListing>();
+    }
+    const Identity id = folder->id;
+    return std::make_unique<PosixListing>(-1, id, last_, this, std::move(folder));
+  }
 
   bool NeedsDescriptor() const { return restPos_ < rest_.size(); }
 
@@ -396,6 +448,7 @@ class PosixListing final : public DirListing {
   unsigned char lastType_ = DT_UNKNOWN;
   int pending_ = -1;  // the folder Query opened for the last entry, until OpenSubDir takes it
   bool lastOpenFailed_ = false;         // Query could not open the last entry as a folder
+  bool takeTried_ = false;              // the read-ahead was asked for the last entry's folder
   std::unique_ptr<ReadFolder> served_;  // the listing as the read-ahead read it, if it did
   std::size_t servedPos_ = 0;
   const ReadEntry* lastServed_ = nullptr;
@@ -448,7 +501,8 @@ class PosixFileSystem : public FileSystem {
 
 FileSystem& SystemFileSystem() {
   static PosixFileSystem fs;
-  return fs;
+  static OffThreadFileSystem offThread(fs);
+  return offThread;
 }
 
 }  // namespace platform

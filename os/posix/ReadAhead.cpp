@@ -12,6 +12,7 @@
 // same steps, so that what lies below is read ahead from the start.
 #include "os/posix/ReadAhead.h"
 
+#include "os/Waiting.h"
 #include "os/posix/DirReader.h"
 #include "os/posix/PseudoFileSystems.h"
 
@@ -245,13 +246,14 @@ std::unique_ptr<ReadFolder> ReadAhead::ReadRoot(int rootFd, DirReader& reader, c
   return folder;
 }
 
-std::unique_ptr<ReadFolder> ReadAhead::Take(const PlacePtr& place) {
+std::unique_ptr<ReadFolder> ReadAhead::Take(const PlacePtr& place, const WaitHooks* hooks,
+                                            const std::string& path, bool& givenUp) {
   std::unique_lock lock(mutex_, std::defer_lock);
   Acquire(lock);
   HandOverReturned();
   PassUpTo(place);
   Clock::duration waited = Clock::duration::zero();
-  std::unique_ptr<ReadFolder> folder = AwaitOrRead(place, lock, waited);
+  std::unique_ptr<ReadFolder> folder = AwaitOrRead(place, lock, waited, hooks, path, givenUp);
   if (adopt_ == place.get()) adopt_ = nullptr;
   AddWorkerIfSlow(waited);
   if (folder) ++served;
@@ -276,24 +278,44 @@ std::unique_ptr<ReadFolder> ReadAhead::TakeReady(const Place& place) {
 
 std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
                                                    std::unique_lock<std::mutex>& lock,
-                                                   Clock::duration& waited) {
+                                                   Clock::duration& waited, const WaitHooks* hooks,
+                                                   const std::string& path, bool& givenUp) {
   for (;;) {
     // Mostly the folder is ready already, and then there is nothing to wait for.
     if (auto folder = TakeReady(*place)) return folder;
-    // Queued and no worker has begun it: rather than wait for one, the pass reads it now.
-    if (auto it = queue_.find(place.get()); it != queue_.end()) {
-      Item item = Unqueue(it);
+    const auto queued = queue_.find(place.get());
+    // Queued and no worker has begun it: a thread that may block reads it now rather than
+    // wait for a worker.
+    if (queued != queue_.end() && !hooks) {
+      Item item = Unqueue(queued);
       Room room{false, false, place.get()};
       std::unique_ptr<ReadFolder> folder;
       if (ReadItem(item, room, folder, lock) != Outcome::kRead) return nullptr;
       return folder;
     }
-    if (stop_ || reading_.count(place.get()) == 0) return nullptr;
+    if (stop_ || (queued == queue_.end() && reading_.count(place.get()) == 0)) return nullptr;
     if (adopt_ != place.get()) {
-      // A worker reads it: that read is now the pass's own, which the bound does not hold
-      // (a worker waiting for room waits for the pass, which waits for it).
+      // A worker reads it, or will: that read is now the pass's own, which the bound does not
+      // hold (a worker waiting for room waits for the pass, which waits for it).
       adopt_ = place.get();
-      if (stalled_.count(place.get()) > 0) work_.notify_all();
+      work_.notify_all();
+    }
+    if (hooks) {
+      if (queued != queue_.end() && idle_ == 0) AddWorker();
+      const Clock::time_point start = Clock::now();
+      const bool answered = WaitFor(
+          lock, filed_,
+          [&] {
+            return stop_ || ready_.count(place.get()) > 0 ||
+                   (queue_.count(place.get()) == 0 && reading_.count(place.get()) == 0);
+          },
+          hooks, path);
+      waited += Clock::now() - start;
+      if (!answered) {
+        givenUp = true;
+        return nullptr;
+      }
+      continue;
     }
     if (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes) {
       // The pass reads the next folder queued rather than sleep.
@@ -313,13 +335,18 @@ void ReadAhead::PassUpTo(const PlacePtr& place) {
 }
 
 void ReadAhead::AddWorkerIfSlow(Clock::duration waited) {
-  if ((waited > kLongWait || slow_) && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
+  if ((waited > kLongWait || slow_) && !stop_) {
     slow_ = false;
-    try {
-      workers_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      // As many workers as there are.
-    }
+    AddWorker();
+  }
+}
+
+void ReadAhead::AddWorker() {
+  if (static_cast<int>(workers_.size()) >= kWorkers) return;
+  try {
+    workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // As many workers as there are.
   }
 }
 
@@ -355,17 +382,41 @@ void ReadAhead::DropBefore(const Place& place) {
     FreeRoom(ready_.begin()->second->bytes);
     ready_.erase(ready_.begin());
   }
-  while (!queue_.empty() && Before(*queue_.begin()->first, place)) Unqueue(queue_.begin());
+  while (!queue_.empty() && Before(*queue_.begin()->first, place)) {
+    Item item = Unqueue(queue_.begin());
+    // Closed by a worker: the pass's thread makes no call the disk can block.
+    if (item.fd) {
+      try {
+        closing_.push_back(std::move(item.fd));
+        work_.notify_one();
+      } catch (const std::bad_alloc&) {
+        // Closed with the item, here.
+      }
+    }
+  }
 }
 
 void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    ++idle_;
     work_.wait(lock, [&] {
-      return stop_ || (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes);
+      return stop_ || !closing_.empty() ||
+             (!queue_.empty() && ((!full_ && stalled_.empty() && bytes_ < kMaxBytes) ||
+                                  adopt_ == queue_.begin()->first));
     });
+    --idle_;
+    if (!closing_.empty()) {
+      std::vector<UniqueFd> closing = std::move(closing_);
+      closing_.clear();
+      lock.unlock();
+      closing.clear();
+      lock.lock();
+    }
     if (stop_) return;
-    ReadAndFile(lock, true);
+    if (!queue_.empty() &&
+        ((!full_ && stalled_.empty() && bytes_ < kMaxBytes) || adopt_ == queue_.begin()->first))
+      ReadAndFile(lock, true);
   }
 }
 

@@ -470,6 +470,10 @@ TEST_F(PosixScanTest, AStopLeavesNoWorkerAndNoOpenDescriptor) {
   };
   EXPECT_EQ(scan.SizePass(root)->IsAborted(), 1);
   EXPECT_GT(threadsDuring, threads) << "the read-ahead was not running";
+  // A stop waits only briefly for the workers (a disk may keep one in a call); on a healthy
+  // disk they end and close everything at once, or on a loaded machine a moment later.
+  for (int i = 0; i < 1000 && (Count("task") != threads || Count("fd") != descriptors); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Count("task"), threads);
   EXPECT_EQ(Count("fd"), descriptors);
 }
