@@ -230,15 +230,14 @@ ReadAhead::~ReadAhead() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-std::unique_ptr<ReadFolder> ReadAhead::ReadRoot(int rootFd, DirReader& reader, const char* name,
-                                                unsigned char type) {
+std::unique_ptr<ReadFolder> ReadAhead::ReadRoot(int rootFd, DirReader& reader) {
   auto folder = std::make_unique<ReadFolder>();
   bool mountRoot;
   if (!Inspect(rootFd, folder->id, mountRoot)) return nullptr;
   folder->place = std::make_shared<Place>();
   Room room{false, false, folder->place.get()};
   Found found;
-  const Outcome outcome = Read(folder->place, rootFd, reader, name, type, *folder, room, found);
+  const Outcome outcome = Read(folder->place, rootFd, reader, *folder, room, found);
   folder->complete = outcome == Outcome::kRead;
   std::unique_lock lock(mutex_, std::defer_lock);
   Acquire(lock);
@@ -491,7 +490,7 @@ ReadAhead::Outcome ReadAhead::ReadItem(Item& item, Room& room, std::unique_ptr<R
       folder->place = item.place;
       folder->id = item.id;
       DirReader reader(fd);
-      outcome = Read(item.place, fd, reader, nullptr, 0, *folder, room, found);
+      outcome = Read(item.place, fd, reader, *folder, room, found);
     }
   } catch (const std::exception&) {
     // Out of memory or threads: the pass reads this folder itself and meets it there.
@@ -513,13 +512,12 @@ ReadAhead::Outcome ReadAhead::ReadItem(Item& item, Room& room, std::unique_ptr<R
 }
 
 ReadAhead::Outcome ReadAhead::Read(const PlacePtr& place, int fd, DirReader& reader,
-                                   const char* first, unsigned char firstType, ReadFolder& folder,
-                                   Room& room, Found& found) {
+                                   ReadFolder& folder, Room& room, Found& found) {
   std::uint32_t position = 0;
-  const char* name = first;
-  unsigned char type = firstType;
+  const char* name;
+  unsigned char type;
   try {
-    bool more = first != nullptr || reader.Read(name, type);
+    bool more = reader.Read(name, type);
     while (more) {
       // The pass has ended: join at once.
       if (stopping_) return Outcome::kStopped;

@@ -156,11 +156,10 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // Reads the root's listing on the caller's thread from the pass's own `reader` of
-  // `rootFd`: the entry it gave last (`name`, `type`) and what follows, queueing the
-  // sub-folders for the workers. nullptr when it cannot; a listing that stopped short of the
-  // end (too large) says so, and `reader` then goes on from where it stopped.
-  std::unique_ptr<ReadFolder> ReadRoot(int rootFd, DirReader& reader, const char* name,
-                                       unsigned char type);
+  // `rootFd`, queueing the sub-folders for the workers. nullptr when it cannot; a listing
+  // that stopped short of the end (too large) says so, and `reader` then goes on from where
+  // it stopped.
+  std::unique_ptr<ReadFolder> ReadRoot(int rootFd, DirReader& reader);
   // The listing of the folder queued at `place` (from an entry of a listing served before),
   // waiting while a worker reads it, or without `hooks` reading it now if none has begun;
   // nullptr when it could not be read ahead, or with `givenUp` when the wait was given up
@@ -230,10 +229,10 @@ class ReadAhead {
   // Reads `item` (the lock released meanwhile), queueing the sub-folders found.
   Outcome ReadItem(Item& item, Room& room, std::unique_ptr<ReadFolder>& folder,
                    std::unique_lock<std::mutex>& lock);
-  // Lists the open folder `fd` from `reader` into `folder`, starting with the entry `first`
-  // when given, adding the sub-folders it finds to `found`.
-  Outcome Read(const PlacePtr& place, int fd, DirReader& reader, const char* first,
-               unsigned char firstType, ReadFolder& folder, Room& room, Found& found);
+  // Lists the open folder `fd` from `reader` into `folder`, adding the sub-folders it finds
+  // to `found`.
+  Outcome Read(const PlacePtr& place, int fd, DirReader& reader, ReadFolder& folder, Room& room,
+               Found& found);
   // Makes room in `folder` for one more entry and `length` bytes of name, charging `room`.
   Outcome Grow(ReadFolder& folder, std::size_t length, std::size_t hint, Room& room);
   // Charges `bytes` more to `room` (the lock held), waiting for them if it may.

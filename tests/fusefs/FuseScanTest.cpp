@@ -170,6 +170,28 @@ TEST(FuseScan, FoldersThatShareInodesAreEachListedAsFindListsThem) {
   platform::SetReadAhead(true);
 }
 
+TEST(FuseScan, EntriesThatVanishedAfterTheListingAreLeftOutAndTheirFoldersMarked) {
+  if (access("/dev/fuse", F_OK) != 0) GTEST_SKIP() << "no /dev/fuse here: FUSE tests cannot run";
+  TestFs fs("vanishing");
+  ASSERT_TRUE(fs.Mounted()) << "ombrelith-testfs did not mount";
+  const std::string root = fs.Root();
+  for (bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "read ahead" : "read by the pass");
+    platform::SetReadAhead(readAhead);
+    ScanSession scan;
+    std::unique_ptr<DirEnt> tree = scan.Run(root);
+    ASSERT_NE(tree, nullptr);
+    const Listed scanned = ByScan(root);
+    EXPECT_EQ(scanned.files,
+              (std::vector<std::string>{"1000\t" + root + "a/f", "5\t" + root + "top"}));
+    EXPECT_EQ(scanned.folders, (std::vector<std::string>{"1000\t" + root + "a/", "1005\t" + root}));
+    EXPECT_EQ(scan.UnreadableFolders(), 2);
+    EXPECT_TRUE(tree->IsUnreadable());
+    EXPECT_EQ(tree->UnreadableReason(), "No such file or directory");
+  }
+  platform::SetReadAhead(true);
+}
+
 TEST(FuseScan, AStopWhileAMountHangsEndsTheScanAndALaterScanIsExact) {
   if (access("/dev/fuse", F_OK) != 0) GTEST_SKIP() << "no /dev/fuse here: FUSE tests cannot run";
   char top[] = "/tmp/ombrelith-hang-XXXXXX";

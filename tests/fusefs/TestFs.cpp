@@ -10,6 +10,8 @@
 //                  daemon gets SIGUSR1, as a network mount whose server went away; from then
 //                  on every call answers.
 //   slow           the same tree, each call answered after 3 seconds.
+//   vanishing      folders listing a file and a folder that cannot be queried (no such
+//                  entry), as entries that vanished after the listing was read.
 // Files read as zeros; nothing can be written.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -36,6 +38,7 @@ struct Node {
   ino_t ino = 0;
   off_t size = 0;
   std::vector<Node> children;
+  bool vanished = false;  // listed by its folder, but no such entry when looked up
 };
 
 Node tree;
@@ -82,6 +85,17 @@ void Wait() {
   if (delay == Delay::kSlow) sleep(3);
 }
 
+Node Vanished(Node node) {
+  node.vanished = true;
+  return node;
+}
+
+Node Vanishing() {
+  return Folder("", 1,
+                {Folder("a", 2, {File("f", 10, 1000), Vanished(File("gone", 11, 99))}),
+                 Vanished(Folder("went", 3, {File("g", 12, 7)})), File("top", 13, 5)});
+}
+
 Node Hanging() {
   delay = Delay::kUntilSignal;
   return Small();
@@ -93,7 +107,7 @@ Node Slow() {
 }
 
 const std::map<std::string, std::function<Node()>> kModes{
-    {"shared-inodes", SharedInodes}, {"hang", Hanging}, {"slow", Slow}};
+    {"shared-inodes", SharedInodes}, {"hang", Hanging}, {"slow", Slow}, {"vanishing", Vanishing}};
 
 const Node* Lookup(const char* path) {
   const Node* node = &tree;
@@ -106,7 +120,7 @@ const Node* Lookup(const char* path) {
       const std::string part = rest.substr(start, end - start);
       const Node* next = nullptr;
       for (const Node& child : node->children)
-        if (child.name == part) next = &child;
+        if (child.name == part && !child.vanished) next = &child;
       if (!next) return nullptr;
       node = next;
     }
