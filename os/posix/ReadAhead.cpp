@@ -40,12 +40,15 @@ namespace platform {
 
 namespace {
 
-// Workers at the start, and at most. With a warm cache one, with the pass, keeps the
-// processors busy, and more would only contend with them; each time a long read had to wait
-// for the disk, or the pass waited long for a folder, one more joins.
-constexpr int kFirstWorkers = 1;
+// Workers at the start, and at most. With a warm cache two keep the processors busy (a pass
+// that waits pumping reads nothing itself), and more would only contend with them; each time
+// a long read had to wait for the disk, or the pass waited long for a folder, one more joins.
+constexpr int kFirstWorkers = 2;
 constexpr int kWorkers = 8;
 constexpr std::chrono::microseconds kLongWait{2000};
+// How long a pass that waits pumping waits for a queued folder no worker is free to begin
+// before one more joins.
+constexpr std::chrono::milliseconds kHeldWait{50};
 constexpr int kMaxDescriptors = 32;
 // A worker reading a large folder queues what it found every so many sub-folders.
 constexpr std::size_t kFoundBatch = 16;
@@ -254,7 +257,9 @@ std::unique_ptr<ReadFolder> ReadAhead::Take(const PlacePtr& place, const WaitHoo
   Clock::duration waited = Clock::duration::zero();
   std::unique_ptr<ReadFolder> folder = AwaitOrRead(place, lock, waited, hooks, path, givenUp);
   if (adopt_ == place.get()) adopt_ = nullptr;
-  AddWorkerIfSlow(waited);
+  // A pass that waits pumping reads nothing itself: its waits are the workers' pace, not the
+  // disk's, which the workers' own reads tell.
+  AddWorkerIfSlow(hooks ? Clock::duration::zero() : waited);
   if (folder) ++served;
   return folder;
 }
@@ -300,13 +305,20 @@ std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
       work_.notify_all();
     }
     if (hooks) {
-      if (queued != queue_.end() && idle_ == 0) AddWorker();
+      // The folder is queued and every worker is busy (a slow disk may hold them all): once
+      // the wait is long, one more worker joins, and the wait goes on. On a warm disk a worker
+      // is free for it well before.
+      auto unbegun = [&] {
+        return idle_ == 0 && queue_.count(place.get()) > 0 &&
+               static_cast<int>(workers_.size()) < kWorkers;
+      };
       const Clock::time_point start = Clock::now();
       const bool answered = WaitFor(
           lock, filed_,
           [&] {
             return stop_ || ready_.count(place.get()) > 0 ||
-                   (queue_.count(place.get()) == 0 && reading_.count(place.get()) == 0);
+                   (queue_.count(place.get()) == 0 && reading_.count(place.get()) == 0) ||
+                   (unbegun() && Clock::now() - start > kHeldWait);
           },
           hooks, path);
       waited += Clock::now() - start;
@@ -314,6 +326,7 @@ std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
         givenUp = true;
         return nullptr;
       }
+      if (unbegun() && Clock::now() - start > kHeldWait) AddWorker();
       continue;
     }
     if (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes) {
@@ -431,7 +444,8 @@ void ReadAhead::Acquire(std::unique_lock<std::mutex>& lock) {
 
 void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock, bool mayWait) {
   Item item = Unqueue(queue_.begin());
-  Room room{true, mayWait, item.place.get()};
+  const Place* read = item.place.get();
+  Room room{true, mayWait, read};
   std::unique_ptr<ReadFolder> folder;
   const Outcome outcome = ReadItem(item, room, folder, lock);
   const bool wanted = !stop_ && !Passed(*item.place);
@@ -461,7 +475,8 @@ void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock, bool mayWait) {
       // Left to the pass.
     }
   }
-  filed_.notify_one();
+  // Only the folder the pass waits for wakes it: each wake costs it the processor.
+  if (read == adopt_) filed_.notify_one();
 }
 
 ReadAhead::Outcome ReadAhead::ReadItem(Item& item, Room& room, std::unique_ptr<ReadFolder>& folder,
