@@ -13,6 +13,7 @@
 #include "os/Paths.h"
 #include "os/Waiting.h"
 #include "ui/Application.h"
+#include "ui/AwaitPumping.h"
 #include "ui/Backend.h"
 #include "ui/FormDescription.h"
 #include "ui/Forms.h"
@@ -222,17 +223,15 @@ bool TDirectoryListBox::List(const std::string& folder, std::uint64_t generation
                              std::vector<std::string>& names) {
   TCustomForm& form = Form();
   // A list that is not on screen (being built) is read where it stands.
-  if (!form.Visible() || !Application) {
+  if (!form.Visible()) {
     names = ReadSubFolders(folder);
     return true;
   }
-  Lane lane;
-  WaitHooks hooks;
-  hooks.pump = [] { Application->ProcessMessages(); };
-  hooks.stopped = [this, generation, &form] {
-    return generation_ != generation || !form.Visible() || form.ModalResult() != mrNone;
-  };
-  auto read = lane.Await([folder] { return ReadSubFolders(folder); }, &hooks, folder);
+  auto read = AwaitPumping([folder] { return ReadSubFolders(folder); }, folder,
+                           [this, generation, &form] {
+                             return generation_ != generation || !form.Visible() ||
+                                    form.ModalResult() != mrNone;
+                           });
   if (!read) return false;
   names = std::move(*read);
   return true;

@@ -76,5 +76,38 @@ def test_a_hung_mount_holds_neither_stop_nor_exit(new_desktop, exe):
         subprocess.run(["rm", "-rf", top])
 
 
+def test_a_path_on_a_hung_mount_given_to_the_program_holds_nothing(new_desktop, exe):
+    """The path named on the command line is on the hung mount: asking what it names waits,
+    and the window comes up, its menu opens and File > Exit ends the program once the mount
+    answers."""
+    testfs = os.environ.get("OMBRELITH_TESTFS", "")
+    if not os.path.exists("/dev/fuse") or not testfs:
+        print("SKIP: no /dev/fuse or no ombrelith-testfs here", flush=True)
+        return
+    top = tempfile.mkdtemp(prefix="ombrelith-hung-")
+    mount = os.path.join(top, "m")
+    os.makedirs(mount)
+    daemon = mount_hanging(testfs, mount)
+    try:
+        with new_desktop() as d:
+            app = d.start([exe, os.path.join(mount, "a")])
+            win = d.wait_window("^Ombrelith")
+            time.sleep(1.0)
+            check(app.poll() is None, "the program ended while the path was asked about")
+            check(not d.windows("^Wait$"), "a scan began before the path answered")
+            d.screenshot("path-waiting")
+            d.menu_command(win, ("alt+f", "x"), lambda: not d.windows("^Ombrelith"),
+                           "the main window to close at File > Exit")
+            daemon.send_signal(signal.SIGUSR1)
+            wait_until(lambda: app.poll() is not None, 30, "the program to end")
+            check(app.returncode == 0, f"the program ended with status {app.returncode}")
+    finally:
+        daemon.send_signal(signal.SIGUSR1)
+        subprocess.run(["umount", "-l", mount], capture_output=True)
+        daemon.wait(30)
+        subprocess.run(["rm", "-rf", top])
+
+
 if __name__ == "__main__":
-    run_tests([test_a_hung_mount_holds_neither_stop_nor_exit], sys.argv)
+    run_tests([test_a_hung_mount_holds_neither_stop_nor_exit,
+               test_a_path_on_a_hung_mount_given_to_the_program_holds_nothing], sys.argv)
