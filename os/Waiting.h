@@ -89,6 +89,10 @@ class Lane {
   // A wait on this lane was given up: a call may still be running on what the caller holds.
   bool GivenUp() const { return givenUp_; }
 
+  // The owner will not wait for what it posted: the lane's thread ends on its own after it,
+  // and the lane's destruction does not wait for it.
+  void LetGo() { givenUp_ = true; }
+
  private:
   struct Shared {
     std::mutex mutex;

@@ -185,7 +185,9 @@ struct TDirectoryListBox::Pending {
   std::uint64_t generation = 0;
 };
 
-TDirectoryListBox::~TDirectoryListBox() = default;
+TDirectoryListBox::~TDirectoryListBox() {
+  if (lane_) lane_->LetGo();  // a listing still running ends on its own
+}
 
 TDirectoryListBox::TDirectoryListBox(TCustomForm& form, TWinControl* parent)
     : TCustomListBox(form, parent) {
@@ -202,11 +204,16 @@ TDirectoryListBox::TDirectoryListBox(TCustomForm& form, TWinControl* parent)
       if (open > 0) OpenLine(open - 1);
     }
   };
+  // The working folder, shown at once and listed off the window's thread (it may be on a
+  // disk that does not answer); its drive's root when it cannot be read.
+  const std::string drive = ListDrives().front();
+  std::string start = drive;
   try {
-    SetDirectory(CurrentFolder());
+    start = CurrentFolder();
   } catch (const std::exception&) {
-    SetDirectory(ListDrives().front());  // the working directory is gone: its drive's root
+    // The working directory is gone.
   }
+  OpenFirstReadable(start, [](std::string&) { return false; }, {drive});
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& path) {
@@ -249,7 +256,8 @@ void TDirectoryListBox::OpenFirstReadable(std::string folder, std::function<bool
   auto pending = std::make_shared<Pending>();
   pending->generation = generation;
   pending_ = pending;
-  lane_ = std::make_unique<Lane>();  // one still busy with an older listing ends on its own
+  if (lane_) lane_->LetGo();  // one still busy with an older listing ends on its own
+  lane_ = std::make_unique<Lane>();
   lane_->Post([pending, folder = std::move(folder), up = std::move(up),
                fallbacks = std::move(fallbacks)]() mutable {
     // Only a folder the system opens is read and normalised, so a long path of folders that

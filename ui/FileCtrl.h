@@ -35,7 +35,8 @@ class Lane;
 
 class TDirectoryListBox : public TCustomListBox {
  public:
-  // Starts at the process's current working directory.
+  // Starts at the process's working folder, shown at once and listed in the background as
+  // OpenFirstReadable lists (its drive's root when it cannot be read).
   TDirectoryListBox(TCustomForm& form, TWinControl* parent);
   ~TDirectoryListBox() override;
 

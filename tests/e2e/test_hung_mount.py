@@ -108,6 +108,44 @@ def test_a_path_on_a_hung_mount_given_to_the_program_holds_nothing(new_desktop, 
         subprocess.run(["rm", "-rf", top])
 
 
+def test_a_working_folder_on_a_hung_mount_holds_neither_the_window_nor_its_folder_dialog(
+        new_desktop, exe):
+    """The program starts in the hung mount: the folder dialog, built at start-up, lists its
+    working folder off the window's thread, so the window comes up, the dialog opens at that
+    folder (its listing pending), Escape closes it and File > Exit ends the program once the
+    mount answers."""
+    testfs = os.environ.get("OMBRELITH_TESTFS", "")
+    if not os.path.exists("/dev/fuse") or not testfs:
+        print("SKIP: no /dev/fuse or no ombrelith-testfs here", flush=True)
+        return
+    top = tempfile.mkdtemp(prefix="ombrelith-hung-")
+    mount = os.path.join(top, "m")
+    os.makedirs(mount)
+    daemon = mount_hanging(testfs, mount)
+    try:
+        with new_desktop() as d:
+            app = d.start([exe], cwd=mount)
+            win = d.wait_window("^Ombrelith")
+            d.menu_command(win, ("ctrl+o",), lambda: d.windows("^Select Folder$"),
+                           "the folder dialog from Ctrl+O")
+            dialog = d.windows("^Select Folder$")[0]
+            d.screenshot("dialog-at-hung-folder")
+            d.key(dialog, "Escape")
+            d.wait_no_window("^Select Folder$")
+            d.menu_command(win, ("alt+f", "x"), lambda: not d.windows("^Ombrelith"),
+                           "the main window to close at File > Exit")
+            daemon.send_signal(signal.SIGUSR1)
+            wait_until(lambda: app.poll() is not None, 30, "the program to end")
+            check(app.returncode == 0, f"the program ended with status {app.returncode}")
+    finally:
+        daemon.send_signal(signal.SIGUSR1)
+        subprocess.run(["umount", "-l", mount], capture_output=True)
+        daemon.wait(30)
+        subprocess.run(["rm", "-rf", top])
+
+
 if __name__ == "__main__":
     run_tests([test_a_hung_mount_holds_neither_stop_nor_exit,
-               test_a_path_on_a_hung_mount_given_to_the_program_holds_nothing], sys.argv)
+               test_a_path_on_a_hung_mount_given_to_the_program_holds_nothing,
+               test_a_working_folder_on_a_hung_mount_holds_neither_the_window_nor_its_folder_dialog],
+              sys.argv)
