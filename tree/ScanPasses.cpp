@@ -62,10 +62,17 @@ struct OpenFolders {
 
 class ScanWalk {
  public:
-  ScanWalk(ScanSession& session, bool sizing) : session_(session), sizing_(sizing) {
-    waiting_.pump = session_.waitPump_;
-    waiting_.stopped = [this] { return session_.stopRequested_; };
-    waiting_.waitingOn = session_.waiting_;
+  ScanWalk(ScanSession& session, bool sizing)
+      : session_(session), sizing_(sizing), waiting_(WaitHooksOf(session)) {}
+
+  // What the passes do while they wait for the file system: the session's wait pump, its
+  // stop, and its hook that names the folder waited on.
+  static platform::WaitHooks WaitHooksOf(ScanSession& session) {
+    platform::WaitHooks hooks;
+    hooks.pump = session.waitPump_;
+    hooks.stopped = [&session] { return session.stopRequested_; };
+    hooks.waitingOn = session.waiting_;
+    return hooks;
   }
 
   void Run(const std::string& folder, ScanOutput& out, std::int32_t depth) {
@@ -228,5 +235,14 @@ std::unique_ptr<DirEnt> ScanSession::SizePass(const std::string& folder, std::in
                                               ScanOutput* copy) {
   TreeBuilder builder(folder);
   SizeInto(builder, depth, copy);
+  // Why each folder could not be read is asked of the system now, off this thread while the
+  // session waits pumping, so that a tooltip later asks nothing a disk could hold up.
+  if (unreadable_ > 0 && !stopRequested_) {
+    const platform::WaitHooks hooks = ScanWalk::WaitHooksOf(*this);
+    platform::Lane lane;
+    builder.ExplainUnreadable([&](const std::string& path) {
+      return lane.Await([path] { return platform::WhyNotReadable(path); }, &hooks, path);
+    });
+  }
   return builder.Finish();
 }

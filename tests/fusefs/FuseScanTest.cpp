@@ -172,22 +172,31 @@ TEST(FuseScan, FoldersThatShareInodesAreEachListedAsFindListsThem) {
 
 TEST(FuseScan, EntriesThatVanishedAfterTheListingAreLeftOutAndTheirFoldersMarked) {
   if (access("/dev/fuse", F_OK) != 0) GTEST_SKIP() << "no /dev/fuse here: FUSE tests cannot run";
-  TestFs fs("vanishing");
-  ASSERT_TRUE(fs.Mounted()) << "ombrelith-testfs did not mount";
-  const std::string root = fs.Root();
   for (bool readAhead : {false, true}) {
     SCOPED_TRACE(readAhead ? "read ahead" : "read by the pass");
     platform::SetReadAhead(readAhead);
+    std::unique_ptr<DirEnt> tree;
     ScanSession scan;
-    std::unique_ptr<DirEnt> tree = scan.Run(root);
-    ASSERT_NE(tree, nullptr);
-    const Listed scanned = ByScan(root);
-    EXPECT_EQ(scanned.files,
-              (std::vector<std::string>{"1000\t" + root + "a/f", "5\t" + root + "top"}));
-    EXPECT_EQ(scanned.folders, (std::vector<std::string>{"1000\t" + root + "a/", "1005\t" + root}));
+    std::string root;
+    {
+      TestFs fs("vanishing");
+      ASSERT_TRUE(fs.Mounted()) << "ombrelith-testfs did not mount";
+      root = fs.Root();
+      tree = scan.Run(root);
+      ASSERT_NE(tree, nullptr);
+      const Listed scanned = ByScan(root);
+      EXPECT_EQ(scanned.files,
+                (std::vector<std::string>{"1000\t" + root + "a/f", "5\t" + root + "top"}));
+      EXPECT_EQ(scanned.folders,
+                (std::vector<std::string>{"1000\t" + root + "a/", "1005\t" + root}));
+    }
+    // The reason is the one the scan met, kept with the tree: the file system is gone now,
+    // and its folder lists as empty.
+    ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
     EXPECT_EQ(scan.UnreadableFolders(), 2);
-    EXPECT_TRUE(tree->IsUnreadable());
+    ASSERT_TRUE(tree->IsUnreadable());
     EXPECT_EQ(tree->UnreadableReason(), "No such file or directory");
+    rmdir(root.c_str());
   }
   platform::SetReadAhead(true);
 }
