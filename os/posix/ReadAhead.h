@@ -3,13 +3,13 @@
 // the pass finds a folder's listing ready when it opens the folder.
 //
 // Threads and what each owns:
-// - The pass's thread owns the ReadAhead (created when the pass first queries an entry of its
-//   root, destroyed, its workers joined, when the pass closes the root) and every listing
-//   Take has handed it. The root's listing is read by the thread that makes the first query
-//   (ReadRoot), from the pass's own reader, so the root is read once and never queued or
-//   filed. A Take given WaitHooks (the window's thread) makes no call the disk can block: it
-//   waits for a worker to read the folder, pumping; a queued folder it waits for is read by a
-//   worker outside the bound, and a worker is added when none is free. Without hooks (a
+// - The pass's thread owns the ReadAhead (created at the first Next of its root, destroyed,
+//   its workers joined, when the pass closes the root) and every listing Take has handed it.
+//   The root's listing is read by the thread that makes that first Next (ReadRoot), from the
+//   pass's own reader, so the root is read once and never queued or filed. A Take given
+//   WaitHooks (the window's thread) makes no call the disk can block: it waits for a worker to
+//   read the folder, pumping; a queued folder it waits for is read by a worker outside the
+//   bound, and a worker is added when none has been free for it a while. Without hooks (a
 //   thread of no window) it reads a queued folder it needs itself, and the next queued one
 //   while it waits. Descriptors the pass drops are closed by the workers.
 // - Each worker owns the folder it is reading (its descriptor and the listing it fills) from
