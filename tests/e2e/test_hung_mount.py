@@ -4,6 +4,7 @@ network share whose server went away: the progress dialog comes up and answers, 
 scan at once (polled), File > Exit closes the window with the call still hanging, and once the
 mount answers again a new scan of the folder completes."""
 
+import contextlib
 import os
 import signal
 import subprocess
@@ -16,28 +17,50 @@ from desktop import check, run_tests, wait_until
 FUSE_MAGIC = "65735546"
 
 
-def mount_hanging(testfs, folder):
-    """Starts ombrelith-testfs in mode hang on `folder`; returns its process once mounted."""
-    daemon = subprocess.Popen([testfs, "hang", folder], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    wait_until(lambda: subprocess.run(["stat", "-f", "-c", "%t", folder], capture_output=True,
-                                      text=True).stdout.strip() == FUSE_MAGIC,
-               60, "the hanging file system to mount")
-    return daemon
-
-
-def test_a_hung_mount_holds_neither_stop_nor_exit(new_desktop, exe):
+@contextlib.contextmanager
+def hanging_mount(*parts):
+    """A new folder with ombrelith-testfs in mode hang mounted at `parts` below it, for the
+    block's life: yields (folder, mount point, daemon), or None where FUSE cannot run. The
+    mount answers again, is unmounted and the folder removed on the way out."""
     testfs = os.environ.get("OMBRELITH_TESTFS", "")
     if not os.path.exists("/dev/fuse") or not testfs:
         print("SKIP: no /dev/fuse or no ombrelith-testfs here", flush=True)
+        yield None
         return
     top = tempfile.mkdtemp(prefix="ombrelith-hung-")
-    os.makedirs(os.path.join(top, "a", "m"))
-    with open(os.path.join(top, "a", "f"), "wb") as f:
-        f.truncate(4096)
-    mount = os.path.join(top, "a", "m")
-    daemon = mount_hanging(testfs, mount)
+    mount = os.path.join(top, *parts)
+    os.makedirs(mount)
+    daemon = subprocess.Popen([testfs, "hang", mount], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
     try:
+        wait_until(lambda: subprocess.run(["stat", "-f", "-c", "%t", mount], capture_output=True,
+                                          text=True).stdout.strip() == FUSE_MAGIC,
+                   60, "the hanging file system to mount")
+        yield top, mount, daemon
+    finally:
+        daemon.send_signal(signal.SIGUSR1)
+        subprocess.run(["umount", "-l", mount], capture_output=True)
+        daemon.wait(30)
+        subprocess.run(["rm", "-rf", top])
+
+
+def exit_once_released(d, win, app, daemon):
+    """File > Exit closes the window while a call still hangs; once the mount answers, the
+    process, held in the kernel by its stuck call, ends with status 0."""
+    d.menu_command(win, ("alt+f", "x"), lambda: not d.windows("^Ombrelith"),
+                   "the main window to close at File > Exit")
+    daemon.send_signal(signal.SIGUSR1)
+    wait_until(lambda: app.poll() is not None, 30, "the program to end")
+    check(app.returncode == 0, f"the program ended with status {app.returncode}")
+
+
+def test_a_hung_mount_holds_neither_stop_nor_exit(new_desktop, exe):
+    with hanging_mount("a", "m") as mounted:
+        if not mounted:
+            return
+        top, _, daemon = mounted
+        with open(os.path.join(top, "a", "f"), "wb") as f:
+            f.truncate(4096)
         with new_desktop() as d:
             app = d.start([exe, top])
             wait = d.wait_window("^Wait$")
@@ -54,14 +77,8 @@ def test_a_hung_mount_holds_neither_stop_nor_exit(new_desktop, exe):
             print(f"stop answered in {stopped * 1000:.0f} ms (key press to dialog gone)", flush=True)
             check(stopped < 0.5, f"Stop took {stopped:.2f} s with the mount hanging")
             check(app.poll() is None, "the program ended at Stop")
-            # File > Exit closes the window with the call still hanging.
-            d.menu_command(win, ("alt+f", "x"), lambda: not d.windows("^Ombrelith"),
-                           "the main window to close at File > Exit")
-            # The mount answers again: the process, held in the kernel by its stuck call, ends,
-            # and a new scan of the folder completes.
-            daemon.send_signal(signal.SIGUSR1)
-            wait_until(lambda: app.poll() is not None, 30, "the program to end")
-            check(app.returncode == 0, f"the program ended with status {app.returncode}")
+            exit_once_released(d, win, app, daemon)
+            # A new scan of the folder completes.
             again = d.start([exe, top])
             d.wait_window("^Ombrelith")
             wait_until(lambda: not d.windows("^Wait$") and d.windows("^Ombrelith \\.\\.\\. "),
@@ -69,26 +86,16 @@ def test_a_hung_mount_holds_neither_stop_nor_exit(new_desktop, exe):
             d.screenshot("scanned-after-release")
             again.terminate()
             again.wait(30)
-    finally:
-        daemon.send_signal(signal.SIGUSR1)
-        subprocess.run(["umount", "-l", mount], capture_output=True)
-        daemon.wait(30)
-        subprocess.run(["rm", "-rf", top])
 
 
 def test_a_path_on_a_hung_mount_given_to_the_program_holds_nothing(new_desktop, exe):
     """The path named on the command line is on the hung mount: asking what it names waits,
     and the window comes up, its menu opens and File > Exit ends the program once the mount
     answers."""
-    testfs = os.environ.get("OMBRELITH_TESTFS", "")
-    if not os.path.exists("/dev/fuse") or not testfs:
-        print("SKIP: no /dev/fuse or no ombrelith-testfs here", flush=True)
-        return
-    top = tempfile.mkdtemp(prefix="ombrelith-hung-")
-    mount = os.path.join(top, "m")
-    os.makedirs(mount)
-    daemon = mount_hanging(testfs, mount)
-    try:
+    with hanging_mount("m") as mounted:
+        if not mounted:
+            return
+        _, mount, daemon = mounted
         with new_desktop() as d:
             app = d.start([exe, os.path.join(mount, "a")])
             win = d.wait_window("^Ombrelith")
@@ -96,16 +103,7 @@ def test_a_path_on_a_hung_mount_given_to_the_program_holds_nothing(new_desktop, 
             check(app.poll() is None, "the program ended while the path was asked about")
             check(not d.windows("^Wait$"), "a scan began before the path answered")
             d.screenshot("path-waiting")
-            d.menu_command(win, ("alt+f", "x"), lambda: not d.windows("^Ombrelith"),
-                           "the main window to close at File > Exit")
-            daemon.send_signal(signal.SIGUSR1)
-            wait_until(lambda: app.poll() is not None, 30, "the program to end")
-            check(app.returncode == 0, f"the program ended with status {app.returncode}")
-    finally:
-        daemon.send_signal(signal.SIGUSR1)
-        subprocess.run(["umount", "-l", mount], capture_output=True)
-        daemon.wait(30)
-        subprocess.run(["rm", "-rf", top])
+            exit_once_released(d, win, app, daemon)
 
 
 def test_a_working_folder_on_a_hung_mount_holds_neither_the_window_nor_its_folder_dialog(
@@ -114,15 +112,10 @@ def test_a_working_folder_on_a_hung_mount_holds_neither_the_window_nor_its_folde
     working folder off the window's thread, so the window comes up, the dialog opens at that
     folder (its listing pending), Escape closes it and File > Exit ends the program once the
     mount answers."""
-    testfs = os.environ.get("OMBRELITH_TESTFS", "")
-    if not os.path.exists("/dev/fuse") or not testfs:
-        print("SKIP: no /dev/fuse or no ombrelith-testfs here", flush=True)
-        return
-    top = tempfile.mkdtemp(prefix="ombrelith-hung-")
-    mount = os.path.join(top, "m")
-    os.makedirs(mount)
-    daemon = mount_hanging(testfs, mount)
-    try:
+    with hanging_mount("m") as mounted:
+        if not mounted:
+            return
+        _, mount, daemon = mounted
         with new_desktop() as d:
             app = d.start([exe], cwd=mount)
             win = d.wait_window("^Ombrelith")
@@ -132,16 +125,7 @@ def test_a_working_folder_on_a_hung_mount_holds_neither_the_window_nor_its_folde
             d.screenshot("dialog-at-hung-folder")
             d.key(dialog, "Escape")
             d.wait_no_window("^Select Folder$")
-            d.menu_command(win, ("alt+f", "x"), lambda: not d.windows("^Ombrelith"),
-                           "the main window to close at File > Exit")
-            daemon.send_signal(signal.SIGUSR1)
-            wait_until(lambda: app.poll() is not None, 30, "the program to end")
-            check(app.returncode == 0, f"the program ended with status {app.returncode}")
-    finally:
-        daemon.send_signal(signal.SIGUSR1)
-        subprocess.run(["umount", "-l", mount], capture_output=True)
-        daemon.wait(30)
-        subprocess.run(["rm", "-rf", top])
+            exit_once_released(d, win, app, daemon)
 
 
 if __name__ == "__main__":
