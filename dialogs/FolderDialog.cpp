@@ -3,8 +3,9 @@
 #include "dialogs/FolderDialog.h"
 
 #include "os/Drives.h"
-#include "os/FileSystem.h"
 #include "os/Paths.h"
+
+#include <vector>
 
 TSelForm* SelForm = nullptr;
 
@@ -53,23 +54,12 @@ std::string TSelForm::SelectedFolder() const {
 
 void TSelForm::PrimeFolder(const std::string& folderPath) {
   if (folderPath.empty()) return;
-  auto open = [this](const std::string& folder) {
-    try {
-      DirectoryListBox1->SetDirectory(folder);
-      return true;
-    } catch (const platform::Exception&) {
-      return false;  // not there any more: try the next one up
-    }
-  };
-  // The folder and each one above it, as one string cut shorter in place. Only a folder the
-  // system can open is handed to the list, so a path of any length costs time in proportion
-  // to its length, not to its length times its depth.
-  std::string folder = platform::AppendSeparator(folderPath);
-  do {
-    if (platform::SystemFileSystem().OpenDir(folder, platform::ListingPlan{}) && open(folder))
-      return;
-  } while (CutToParent(folder));
-  if (std::string home = platform::HomeFolder(); !home.empty() && open(home)) return;
-  for (const std::string& drive : platform::ListDrives())
-    if (open(drive)) return;
+  // The folder and each one above it, then the home folder and the drives: the list shows the
+  // folder at once and opens the first of them it can read, off the window's thread, so a
+  // remembered folder on a disk that does not answer holds nothing up.
+  std::vector<std::string> fallbacks;
+  if (std::string home = platform::HomeFolder(); !home.empty()) fallbacks.push_back(home);
+  for (const std::string& drive : platform::ListDrives()) fallbacks.push_back(drive);
+  DirectoryListBox1->OpenFirstReadable(platform::AppendSeparator(folderPath), CutToParent,
+                                       std::move(fallbacks));
 }

@@ -31,10 +31,10 @@ class TSelForm : public platform::TForm {
   // folder without a trailing one. Read it after ShowModal returned mrOk.
   std::string SelectedFolder() const;
 
-  // For the Open command: opens `folderPath` in the list (a trailing separator is fine).
-  // When it can't be opened, the nearest existing parent opens instead, else the home
-  // folder, else the drive root, so the dialog always opens. An empty path leaves the list
-  // where it is. Never raises.
+  // For the Open command: shows `folderPath` in the list at once (a trailing separator is
+  // fine) and lists it off the window's thread. When it can't be read, the nearest readable
+  // parent opens instead, else the home folder, else a drive root. An empty path leaves the
+  // list where it is. Never raises, never waits for the disk.
   void PrimeFolder(const std::string& folderPath);
 };
 

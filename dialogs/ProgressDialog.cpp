@@ -47,6 +47,19 @@ void TWaitForm::ShowFolderName() {
   FolderLabel->SetCaption(FolderPathSource ? FolderPathSource() : std::string());
 }
 
+void TWaitForm::ShowWaitingFolder(const std::string& folder) {
+  if (folder.empty()) {
+    if (!waiting_) return;
+    waiting_ = false;
+    Label3->SetCaption("Scanning");
+    ShowFolderName();
+    return;
+  }
+  waiting_ = true;
+  Label3->SetCaption("Waiting for");
+  FolderLabel->SetCaption(folder);
+}
+
 void TWaitForm::Button1Click(platform::TObject*) {
   if (OnStop) OnStop();
   AnimPhase = 0;

@@ -4,7 +4,8 @@
 // OnStop, which the shell wires to the running scan, and leaves the dialog up until the driver
 // hides it; a close request from the window manager (close box, Alt+F4) does the same.
 // The folder name comes from FolderPathSource, which the shell sets to read the main
-// window's FolderPath (this layer can't see the main window).
+// window's FolderPath (this layer can't see the main window). While a file-system call has
+// kept the scan waiting for a second, ShowWaitingFolder names the folder it waits on instead.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ class TWaitForm : public platform::TForm {
   void SetProgress(std::int32_t value);
   // Copies the folder path given by FolderPathSource into FolderLabel (empty when unset).
   void ShowFolderName();
+  // While the disk keeps the scan waiting on `folder`: "Waiting for" over that folder, so the
+  // user knows why the bar stands still; "" puts back "Scanning" and the scanned folder.
+  void ShowWaitingFolder(const std::string& folder);
   // Stop: calls OnStop, restarts the animation at frame 1 and shows Image1.
   void Button1Click(platform::TObject* sender);
 
@@ -47,6 +51,7 @@ class TWaitForm : public platform::TForm {
   std::int32_t CallCount = 0;
 
  private:
+  bool waiting_ = false;
   void ShowOnlyFrame(int frame);
 };
 

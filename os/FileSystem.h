@@ -1,7 +1,9 @@
 // The file-system seam used by the two scan passes: list a folder, read its entries one by
 // one, query one entry, open a sub-folder from its parent's listing. The POSIX implementation
 // lives in posix/, the Windows one in win32/; tests install a fake one to make folders fail in
-// ways a real disk can't be made to here.
+// ways a real disk can't be made to here. The system's own seam (SystemFileSystem) runs every
+// call that the disk can block off the calling thread (OffThreadFileSystem.h), which waits
+// for the answer with the plan's WaitHooks.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include "os/BlockSource.h"
 
 namespace platform {
+
+struct WaitHooks;
 
 struct EntryInfo {
   static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
@@ -49,6 +53,20 @@ class DirListing {
   // True for a listing left empty because its folder is the mount point of a kernel pseudo
   // file system, which a scan does not enter.
   virtual bool IsPseudoMount() const { return false; }
+
+  // The calls a listing can answer from memory, with no call the file system can block:
+  // the next Next, Query, QueryKind, or its own closing (destruction). Those that cannot are
+  // run on another thread. By default none can.
+  enum class Call { kNext, kQuery, kQueryKind, kClose };
+  virtual bool AtOnce(Call) const { return false; }
+  // OpenSubDir when it needs no such call (a listing read ahead, waited for with the plan's
+  // hooks): `done` true and the listing (nullptr when the wait was given up). `done` false:
+  // OpenSubDir must run on another thread.
+  virtual std::unique_ptr<DirListing> OpenSubDirAtOnce(const std::string& path, bool& done) {
+    (void)path;
+    done = false;
+    return nullptr;
+  }
 };
 
 // What a caller will ask of a listing and of the folders below it, so that the file system
@@ -61,6 +79,9 @@ struct ListingPlan {
   std::int32_t depthLimit = 0;
   // The caller queries entries' sizes (Query), not only their kinds (QueryKind).
   bool sizes = false;
+  // What the caller does while it waits for the file system (borrowed for the listing's
+  // life; nullptr: it just waits).
+  const WaitHooks* waiting = nullptr;
 };
 
 // A local NTFS volume opened for reading its blocks, and where a folder lies on it.

@@ -6,7 +6,9 @@
 // disabled File menu and Open button keep them from starting a second scan or closing the
 // window under it, and the Stop button and the close box reach the session through StopScan.
 #include <exception>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/FolderDialog.h"
@@ -20,6 +22,7 @@
 #include "tree/ScanSession.h"
 #include "tree/TreeWalk.h"
 #include "ui/Application.h"
+#include "ui/AwaitPumping.h"
 #include "ui/FileDialogs.h"
 #include "ui/Screen.h"
 #include "view/IdlePrompt.h"
@@ -53,6 +56,12 @@ class BusyWindow {
   BusyWindow(TDuForm& form, ScanSession& session) : form_(form) {
     session.SetPumpHook(form.ScanPump);
     session.SetProgressHook(form.ScanProgress);
+    // While the disk keeps the scan waiting the window goes on pumping, and the progress
+    // dialog names the folder after a second.
+    session.SetWaitPumpHook(form.ScanPump);
+    session.SetWaitingHook([](const std::string& folder) {
+      if (WaitForm) WaitForm->ShowWaitingFolder(folder);
+    });
     form.Busy = true;
     platform::Screen->SetCursor(platform::crHourGlass);
     form.File1->SetEnabled(false);
@@ -62,6 +71,7 @@ class BusyWindow {
     form.SetAcceptDrops(false);
   }
   ~BusyWindow() {
+    WaitForm->ShowWaitingFolder(std::string());
     form_.SetAcceptDrops(true);
     form_.RunningScan = nullptr;
     form_.Scanning = false;
@@ -77,6 +87,21 @@ class BusyWindow {
  private:
   TDuForm& form_;
 };
+
+// What `path` names, asked off the window's thread, which pumps meanwhile: a path on a disk
+// that does not answer holds nothing up. Nothing when the program ends before the answer.
+std::optional<platform::PathKind> KindOfPathPumping(const std::string& path, std::string& why) {
+  auto asked = platform::AwaitPumping(
+      [path] {
+        std::string reason;
+        const platform::PathKind kind = platform::KindOfPath(path, reason);
+        return std::make_pair(kind, reason);
+      },
+      path);
+  if (!asked) return std::nullopt;
+  why = std::move(asked->second);
+  return asked->first;
+}
 
 // Makes `folder` (as given, any form) the folder of the next scan, as a choice in the folder
 // dialog does: full path, the separator at its end, the up mark and the caption.
@@ -180,7 +205,9 @@ void LoadScanFile(TDuForm& form, const std::string& file) {
 void OpenTarget(TDuForm& form, const std::string& path) {
   if (form.Busy) return;
   std::string why;
-  switch (platform::KindOfPath(path, why)) {
+  const std::optional<platform::PathKind> kind = KindOfPathPumping(path, why);
+  if (!kind || form.Busy) return;  // the program ends, or a scan began meanwhile
+  switch (*kind) {
     case platform::PathKind::kFolder:
       ChooseFolder(form, path);
       ScanFolder(form);
@@ -202,7 +229,9 @@ void TDuForm::FormDropFiles(platform::TObject*, const std::vector<std::string>& 
   std::string target = Paths.front();
   for (const std::string& path : Paths) {
     std::string why;
-    if (platform::KindOfPath(path, why) == platform::PathKind::kFolder) {
+    const std::optional<platform::PathKind> kind = KindOfPathPumping(path, why);
+    if (!kind) return;
+    if (*kind == platform::PathKind::kFolder) {
       target = path;
       break;
     }

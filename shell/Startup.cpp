@@ -1,4 +1,8 @@
 #include "shell/Startup.h"
+#include "os/Waiting.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "dialogs/AboutBox.h"
 #include "dialogs/FolderDialog.h"
@@ -44,5 +48,12 @@ int RunProgram(const std::vector<std::string>& arguments) {
     Application->ShowException(e);
   }
   Application->DestroyForms();
+  // The windows are closed and the settings saved. A file-system call left running by a stop
+  // (a disk that never answered) would hold the process, or see its statics torn down under it:
+  // the process ends here at once instead.
+  if (platform::CallsInFlight() > 0) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }

@@ -12,6 +12,11 @@
 // closes its listing, marks itself aborted and hands its result to the enclosing pass; an error
 // before a folder's listing loop counts as an error of the enclosing pass's entry, or reaches
 // the caller for the root.
+//
+// The file system answers on threads of its own; while a pass waits for it, the seam runs the
+// session's wait pump every few milliseconds and gives the wait up once a stop is requested
+// (os/Waiting.h). A wait given up reads as the end of the folder, or as an entry or folder
+// that cannot be read, so the walk unwinds as a stop makes it.
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -21,6 +26,7 @@
 
 #include "os/FileSystem.h"
 #include "os/Paths.h"
+#include "os/Waiting.h"
 #include "tree/HardLinks.h"
 #include "tree/ScanOutput.h"
 #include "tree/ScanSession.h"
@@ -56,11 +62,22 @@ struct OpenFolders {
 
 class ScanWalk {
  public:
-  ScanWalk(ScanSession& session, bool sizing) : session_(session), sizing_(sizing) {}
+  ScanWalk(ScanSession& session, bool sizing)
+      : session_(session), sizing_(sizing), waiting_(WaitHooksOf(session)) {}
+
+  // What the passes do while they wait for the file system: the session's wait pump, its
+  // stop, and its hook that names the folder waited on.
+  static platform::WaitHooks WaitHooksOf(ScanSession& session) {
+    platform::WaitHooks hooks;
+    hooks.pump = session.waitPump_;
+    hooks.stopped = [&session] { return session.stopRequested_; };
+    hooks.waitingOn = session.waiting_;
+    return hooks;
+  }
 
   void Run(const std::string& folder, ScanOutput& out, std::int32_t depth) {
     path_ = folder;
-    const platform::ListingPlan plan{true, sizing_ ? 0 : kCountDepthLimit, sizing_};
+    const platform::ListingPlan plan{true, sizing_ ? 0 : kCountDepthLimit, sizing_, &waiting_};
     if (!folder.empty() && Listable(depth)) {
       if (auto listing = platform::CurrentFileSystem().OpenDir(path_, plan)) {
         if (listing->IsPseudoMount()) out.MarkPseudoMount();
@@ -182,6 +199,7 @@ class ScanWalk {
 
   ScanSession& session_;
   const bool sizing_;
+  platform::WaitHooks waiting_;  // before open_: the listings borrow it
   OpenFolders open_;
   HardLinks links_;   // the multiply-linked files met so far
   std::string path_;  // the folder's path, then the entry's, built in one buffer for all levels
@@ -217,5 +235,14 @@ std::unique_ptr<DirEnt> ScanSession::SizePass(const std::string& folder, std::in
                                               ScanOutput* copy) {
   TreeBuilder builder(folder);
   SizeInto(builder, depth, copy);
+  // Why each folder could not be read is asked of the system now, off this thread while the
+  // session waits pumping, so that a tooltip later asks nothing a disk could hold up.
+  if (unreadable_ > 0 && !stopRequested_) {
+    const platform::WaitHooks hooks = ScanWalk::WaitHooksOf(*this);
+    platform::Lane lane;
+    builder.ExplainUnreadable([&](const std::string& path) {
+      return lane.Await([path] { return platform::WhyNotReadable(path); }, &hooks, path);
+    });
+  }
   return builder.Finish();
 }

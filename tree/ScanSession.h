@@ -5,16 +5,22 @@
 //   ScanSession scan;
 //   scan.SetPumpHook(...);       // once per listed entry; may run handlers that call RequestStop
 //   scan.SetProgressHook(...);   // once per entry the sizing pass reads, with a percentage
+//   scan.SetWaitPumpHook(...);   // every few ms while the passes wait for the file system
+//   scan.SetWaitingHook(...);    // the folder the disk has kept the scan waiting on, "" after
 //   std::unique_ptr<DirEnt> tree = scan.Run(folder);   // nullptr when the scan was stopped
 //
 // The passes walk the folder through the file-system seam (os/FileSystem.h) and feed what they
 // find to a TreeBuilder (TreeBuilder.h), the one way a tree is filled; Load feeds one from a
 // scan file instead. Where the seam offers the folder's raw NTFS volume (Windows, elevated),
 // Run reads the volume's Master File Table instead of walking (TableScan.cpp): the same tree,
-// much faster, with the same hooks and stop; any failure there falls back to the walk. Everything
-// runs on the calling thread: the pump hook runs the window's handlers nested inside the passes, so
-// a Stop button or a close box reaches the session through RequestStop, and the passes stop at
-// their next test of the request. Nothing here is shared with another thread.
+// much faster, with the same hooks and stop; any failure there falls back to the walk.
+// The passes run on the calling thread: the pump hook runs the window's
+// handlers nested inside the passes, so a Stop button or a close box reaches the session
+// through RequestStop, and the passes stop at their next test of the request. The file
+// system's calls run on its own threads (os/Waiting.h); while the passes wait for one they
+// run the pump hook every few milliseconds, and a stop gives the wait up, so a disk that
+// never answers holds neither the window nor a Stop. Nothing here is shared with another
+// thread: the hooks run on the calling thread only.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +40,16 @@ class ScanSession {
  public:
   using PumpHook = std::function<void()>;
   using ProgressHook = std::function<void(std::int32_t percent)>;
+  using WaitingHook = std::function<void(const std::string& folder)>;
 
   void SetPumpHook(PumpHook hook) { pump_ = std::move(hook); }
   void SetProgressHook(ProgressHook hook) { progress_ = std::move(hook); }
+  // Runs every few milliseconds while the passes wait for the file system (the program gives
+  // it the message pump too); apart from the pump hook, whose one call per entry stays as it is.
+  void SetWaitPumpHook(PumpHook hook) { waitPump_ = std::move(hook); }
+  // Told the folder a file-system call has kept the scan waiting on for a second, and ""
+  // once it answered.
+  void SetWaitingHook(WaitingHook hook) { waiting_ = std::move(hook); }
 
   // The whole scan of `folder` (a path ending in the separator): the counting pass, whose tree
   // is dropped and whose count is the progress denominator, then the sizing pass. Returns the
@@ -115,6 +128,8 @@ class ScanSession {
 
   PumpHook pump_;
   ProgressHook progress_;
+  PumpHook waitPump_;
+  WaitingHook waiting_;
   std::int64_t unreadable_ = 0;
   bool tableRead_ = true;
   bool readFromTable_ = false;

@@ -267,3 +267,11 @@ void TreeStore::Close(std::uint32_t number) noexcept {
 void TreeStore::SetWhy(std::uint32_t folder, const std::string& why) {
   whys_[folder] = why;
 }
+
+std::vector<std::uint32_t> TreeStore::UnexplainedFolders() const {
+  std::vector<std::uint32_t> found;
+  for (std::uint32_t folder = 0; folder < folders_.size(); ++folder)
+    if (At(folders_[folder].self)->IsUnreadable() && whys_.count(folder) == 0)
+      found.push_back(folder);
+  return found;
+}

@@ -132,6 +132,8 @@ class TreeStore {
     return static_cast<DirEnt&>(*At(folders_[folder].self));
   }
   void SetWhy(std::uint32_t folder, const std::string& why);
+  // The numbers of the folders marked as not readable with no reason noted.
+  std::vector<std::uint32_t> UnexplainedFolders() const;
 
  private:
   friend class ObjEnt;

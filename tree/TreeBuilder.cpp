@@ -47,6 +47,16 @@ void TreeBuilder::MarkUnreadable(const std::string* why) {
   ++unreadable_;
 }
 
+void TreeBuilder::ExplainUnreadable(
+    const std::function<std::optional<std::string>(const std::string& path)>& why) {
+  if (!store_ || unreadable_ == 0) return;
+  for (const std::uint32_t folder : store_->UnexplainedFolders()) {
+    const std::optional<std::string> answer = why(store_->FolderNode(folder).GetName());
+    if (!answer) return;
+    store_->SetWhy(folder, *answer);
+  }
+}
+
 void TreeBuilder::Close(bool aborted) {
   const Open closed = open_.back();
   open_.pop_back();

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,10 @@ class TreeBuilder {
   // a reason. Counted in UnreadableFolders.
   void MarkUnreadable(const std::string* why = nullptr);
   std::int64_t UnreadableFolders() const { return unreadable_; }
+  // Asks `why` for the reason of each folder marked without one, by its path, and keeps the
+  // answers. Once `why` gives none (the asking was given up), the rest keep none.
+  void ExplainUnreadable(
+      const std::function<std::optional<std::string>(const std::string& path)>& why);
 
   // The tree as built so far, for a producer that must look back at it (nullptr once
   // finished), and the root's path.

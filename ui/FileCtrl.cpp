@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 #include "os/Drives.h"
 #include "os/FileSystem.h"
 #include "os/Paths.h"
+#include "os/Waiting.h"
+#include "ui/Application.h"
+#include "ui/AwaitPumping.h"
 #include "ui/Backend.h"
 #include "ui/FormDescription.h"
 #include "ui/Forms.h"
@@ -171,6 +175,20 @@ std::string ShortenPathForWidth(const std::string& path, int maxWidth,
 
 // TDirectoryListBox
 
+// What a background listing found, written on its lane and read on the window's thread.
+struct TDirectoryListBox::Pending {
+  std::mutex mutex;
+  bool done = false;
+  bool found = false;
+  std::string folder;
+  std::vector<std::string> names;
+  std::uint64_t generation = 0;
+};
+
+TDirectoryListBox::~TDirectoryListBox() {
+  if (lane_) lane_->LetGo();  // a listing still running ends on its own
+}
+
 TDirectoryListBox::TDirectoryListBox(TCustomForm& form, TWinControl* parent)
     : TCustomListBox(form, parent) {
   OnDblClick = [this](TObject*) { OpenLine(ItemIndex()); };
@@ -186,18 +204,112 @@ TDirectoryListBox::TDirectoryListBox(TCustomForm& form, TWinControl* parent)
       if (open > 0) OpenLine(open - 1);
     }
   };
+  // The working folder, shown at once and listed off the window's thread (it may be on a
+  // disk that does not answer); its drive's root when it cannot be read.
+  const std::string drive = ListDrives().front();
+  std::string start = drive;
   try {
-    SetDirectory(CurrentFolder());
+    start = CurrentFolder();
   } catch (const std::exception&) {
-    SetDirectory(ListDrives().front());  // the working directory is gone: its drive's root
+    // The working directory is gone.
   }
+  OpenFirstReadable(start, [](std::string&) { return false; }, {drive});
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& path) {
   if (path.empty()) throw Exception("Cannot open a folder with an empty name");
   const std::string folder = Normalise(path);
-  const std::vector<std::string> subFolders = ReadSubFolders(folder);
+  const std::uint64_t generation = ++generation_;
+  pending_.reset();  // a background listing is superseded
+  std::vector<std::string> subFolders;
+  if (!List(folder, generation, subFolders)) return;  // the user moved on meanwhile
+  Show(folder, subFolders);
+}
 
+bool TDirectoryListBox::List(const std::string& folder, std::uint64_t generation,
+                             std::vector<std::string>& names) {
+  TCustomForm& form = Form();
+  // A list that is not on screen (being built) is read where it stands.
+  if (!form.Visible()) {
+    names = ReadSubFolders(folder);
+    return true;
+  }
+  auto read = AwaitPumping([folder] { return ReadSubFolders(folder); }, folder,
+                           [this, generation, &form] {
+                             return generation_ != generation || !form.Visible() ||
+                                    form.ModalResult() != mrNone;
+                           });
+  if (!read) return false;
+  names = std::move(*read);
+  return true;
+}
+
+void TDirectoryListBox::OpenFirstReadable(std::string folder, std::function<bool(std::string&)> up,
+                                          std::vector<std::string> fallbacks) {
+  if (folder.empty()) return;
+  try {
+    Show(Normalise(folder), {});
+  } catch (const Exception&) {
+    return;
+  }
+  const std::uint64_t generation = ++generation_;
+  auto pending = std::make_shared<Pending>();
+  pending->generation = generation;
+  pending_ = pending;
+  if (lane_) lane_->LetGo();  // one still busy with an older listing ends on its own
+  lane_ = std::make_unique<Lane>();
+  lane_->Post([pending, folder = std::move(folder), up = std::move(up),
+               fallbacks = std::move(fallbacks)]() mutable {
+    // Only a folder the system opens is read and normalised, so a long path of folders that
+    // are gone costs time in proportion to its length.
+    auto tryOne = [&](const std::string& candidate) {
+      try {
+        if (!SystemFileSystem().OpenDir(AppendSeparator(candidate), ListingPlan{})) return false;
+        std::string full = FullFolderPath(candidate);
+        std::vector<std::string> names = ReadSubFolders(full);
+        std::lock_guard lock(pending->mutex);
+        pending->found = true;
+        pending->folder = std::move(full);
+        pending->names = std::move(names);
+        return true;
+      } catch (const std::exception&) {
+        return false;  // not readable after all: the next one
+      }
+    };
+    bool found = false;
+    do found = tryOne(folder);
+    while (!found && up(folder));
+    for (std::size_t i = 0; !found && i < fallbacks.size(); ++i) found = tryOne(fallbacks[i]);
+    std::lock_guard lock(pending->mutex);
+    pending->done = true;
+  });
+  if (!poll_) {
+    poll_ = std::make_unique<TTimer>(
+        CurrentBackend().CreateTimerDriver([this] { GuardedCall([this] { poll_->Tick(); }); }));
+    poll_->OnTimer = [this](TObject*) { PollPending(); };
+    poll_->SetInterval(20);
+  }
+  poll_->SetEnabled(true);
+}
+
+void TDirectoryListBox::PollPending() {
+  if (!pending_) {
+    poll_->SetEnabled(false);
+    return;
+  }
+  std::shared_ptr<Pending> pending = pending_;
+  {
+    std::lock_guard lock(pending->mutex);
+    if (!pending->done) return;
+  }
+  pending_.reset();
+  poll_->SetEnabled(false);
+  if (pending->generation != generation_ || !pending->found) return;
+  Show(pending->folder, pending->names);
+}
+
+void TDirectoryListBox::Show(const std::string& folder,
+                             const std::vector<std::string>& subFolders) {
   const PathParts parts = Split(folder);
   std::vector<TListLine> lines;
   std::vector<std::string> folders;

@@ -10,22 +10,35 @@
 // double-click on a line calls SetDirectory with that line's folder; a choice in the drive
 // selector calls it with the drive's current folder. A folder that can't be read raises
 // platform::Exception naming it, and everything stays as it was.
+//
+// Threads: while the list's form is on screen, a folder is read on a lane of its own
+// (os/Waiting.h) and the window's thread waits pumping messages, so a folder on a disk that
+// does not answer holds neither the dialog nor its Cancel; a later choice (another line,
+// another drive) or the dialog's closing gives the wait up, and the listing that comes late is
+// dropped. OpenFirstReadable shows a folder at once and lists it in the background, polled by
+// a timer on the window's thread; only that thread touches the list.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/Controls.h"
+#include "ui/Timer.h"
 
 namespace platform {
 
 class TDriveComboBox;
+class Lane;
 
 class TDirectoryListBox : public TCustomListBox {
  public:
-  // Starts at the process's current working directory.
+  // Starts at the process's working folder, shown at once and listed in the background as
+  // OpenFirstReadable lists (its drive's root when it cannot be read).
   TDirectoryListBox(TCustomForm& form, TWinControl* parent);
+  ~TDirectoryListBox() override;
 
   // The current folder as a full path: a drive root with its separator ("/", "C:\"), any
   // other folder without a trailing separator.
@@ -34,6 +47,14 @@ class TDirectoryListBox : public TCustomListBox {
   // working directory; "." and ".." parts are resolved). Raises Exception naming the path
   // when it can't be listed; the list, the label and the drive selector then stay as they were.
   void SetDirectory(const std::string& path);
+  // Shows `folder` at once (its path lines and the label, no sub-folders yet) and lists in
+  // the background the first that can be read of `folder`, of what `up` makes of it step by
+  // step (cutting it in place; false when it cannot go further) and of `fallbacks`; that one
+  // then opens as SetDirectory opens it, unless the list has moved on meanwhile. Never raises.
+  void OpenFirstReadable(std::string folder, std::function<bool(std::string&)> up,
+                         std::vector<std::string> fallbacks);
+  // A background listing of OpenFirstReadable has not answered yet.
+  bool ListingPending() const { return pending_ != nullptr; }
 
   // Lines 0 .. PathLineCount()-1 are the path from the drive root down to the current folder;
   // the lines after them are the current folder's sub-folders, in FolderNameLess order.
@@ -57,7 +78,18 @@ class TDirectoryListBox : public TCustomListBox {
   std::string DirLabelName;
 
  private:
+  struct Pending;
   void ShowInLabel();
+  // Makes `folder` (normalised) the current folder with `subFolders` below it.
+  void Show(const std::string& folder, const std::vector<std::string>& subFolders);
+  // Lists `folder` as SetDirectory number `generation` wants it: false when given up.
+  bool List(const std::string& folder, std::uint64_t generation, std::vector<std::string>& names);
+  void PollPending();
+
+  std::uint64_t generation_ = 0;  // of the last folder asked for
+  std::shared_ptr<Pending> pending_;
+  std::unique_ptr<Lane> lane_;  // the background listing's
+  std::unique_ptr<TTimer> poll_;
   std::string directory_;
   int pathLineCount_ = 0;
   std::vector<std::string> lineFolders_;

@@ -4,9 +4,10 @@
 // getdents64 (readdir elsewhere); entries are queried relative to their folder without
 // following links, so a link is a file of its own size.
 //
-// A listing whose entry the directory type names a folder opens it when queried: success makes
-// it a folder (handed to OpenSubDir), and only a failed open falls back to fstatat, so a folder
-// that vanished or cannot be reached is left out rather than shown empty.
+// A listing reads its entries a chunk at a time, each with the answer its caller's plan asks
+// for (the directory type where the caller wants kinds only, else fstatat), so that one call
+// of the caller's lane (OffThreadFileSystem.h) serves thousands of entries. A folder that
+// vanished is left out rather than shown empty.
 //
 // The listings opened from one root form a chain, the passes' current path. The chain knows
 // the device and inode of each folder on it: a folder that is one of its own ancestors (a
@@ -16,8 +17,8 @@
 // memory and closes its descriptor, and gets it back through ".." of its child when the
 // passes return to it.
 //
-// A chain runs a read-ahead (ReadAhead.h) from the pass's first query of its root: the root
-// hands the rest of its own listing to the read-ahead to read, and from then on a folder the
+// A chain runs a read-ahead (ReadAhead.h) from the first Next of its root: the root hands its
+// own listing to the read-ahead to read, and from then on a folder the
 // read-ahead queued from an entry of a served listing is served from memory when the pass
 // opens that entry, entry by entry in the same order, with the answers the workers' queries
 // gave. Such a folder is not opened by the pass at all (the worker opened it, refusing links
@@ -40,6 +41,7 @@
 #include <vector>
 
 #include "os/FileSystem.h"
+#include "os/OffThreadFileSystem.h"
 #include "os/posix/DirReader.h"
 #include "os/posix/PseudoFileSystems.h"
 #include "os/posix/ReadAhead.h"
@@ -56,6 +58,9 @@ constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 constexpr int kSubDirFlags = kOpenFlags | O_NOFOLLOW;
 // Listings below the root that keep their descriptor open.
 constexpr int kMaxOpen = 24;
+// Entries a listing reads from its own descriptor at a time, with their answers: one call of
+// the caller's lane for that many entries.
+constexpr std::size_t kChunk = 4096;
 
 bool OutOfDescriptors(int error) {
   return error == EMFILE || error == ENFILE;
@@ -65,6 +70,23 @@ bool IdentityOf(int fd, Identity& id) {
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
   id = {st.st_dev, st.st_ino};
+  return true;
+}
+
+bool IsDots(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// What a query of the entry `name` of the open folder `fd` answers, without following a link.
+bool Stat(int fd, const char* name, EntryInfo& info) {
+  struct stat st;
+  if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  info.isDirectory = S_ISDIR(st.st_mode);
+  info.size = info.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
+  info.allocated = info.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_blocks) * 512;
+  info.links = info.isDirectory ? 1 : static_cast<std::uint32_t>(st.st_nlink);
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.inode = static_cast<std::uint64_t>(st.st_ino);
   return true;
 }
 
@@ -102,6 +124,7 @@ class EmptyListing final : public DirListing {
   const char* Next() override { return nullptr; }
   bool Query(const std::string&, EntryInfo&) override { return false; }
   bool IsPseudoMount() const override { return pseudo_; }
+  bool AtOnce(Call) const override { return true; }
 
  private:
   bool pseudo_;
@@ -115,7 +138,12 @@ class PosixListing final : public DirListing {
   // did not read.
   PosixListing(int fd, Identity id, const char* name, PosixListing* outer,
                std::unique_ptr<ReadFolder> served)
-      : fd_(fd), id_(id), name_(name), outer_(outer), served_(std::move(served)) {
+      : fd_(fd),
+        id_(id),
+        name_(name),
+        outer_(outer),
+        readAhead_(served != nullptr),
+        served_(std::move(served)) {
     if (outer_) {
       chain_ = outer_->chain_;
     } else {
@@ -129,17 +157,16 @@ class PosixListing final : public DirListing {
       if (!chain_->oldestOpen) chain_->oldestOpen = this;
       ++chain_->open;
     }
-    if (!served_) reader_ = std::make_unique<DirReader>(fd_);
+    if (!readAhead_) reader_ = std::make_unique<DirReader>(fd_);
   }
 
   ~PosixListing() override {
-    ClosePending();
     chain_->ancestors.erase(id_);
     chain_->innermost = outer_;
     if (outer_) {
       if (fd_ >= 0) --chain_->open;
       if (chain_->oldestOpen == this) chain_->oldestOpen = nullptr;
-      if (outer_->fd_ < 0 && !outer_->served_) outer_->Reopen(fd_);
+      if (outer_->fd_ < 0 && !outer_->readAhead_) outer_->Reopen(fd_);
     }
     if (fd_ >= 0) close(fd_);
     if (served_ && chain_->readAhead) chain_->readAhead->Recycle(std::move(served_));
@@ -151,22 +178,17 @@ class PosixListing final : public DirListing {
   void SetPlan(const ListingPlan& plan) { chain_->plan = plan; }
 
   const char* Next() override {
-    ClosePending();
     last_ = nullptr;
-    lastOpenFailed_ = false;
+    takeTried_ = false;
+    lastServed_ = nullptr;
+    StartReadAhead();
+    // Past what is in memory: the next chunk from the listing's own descriptor (for a root
+    // whose listing the read-ahead read only in part, the rest of it).
+    if (reader_ && (!served_ || servedPos_ >= served_->entries.size())) ReadChunk();
     if (served_ && servedPos_ < served_->entries.size()) {
       lastServed_ = &served_->entries[servedPos_++];
       lastType_ = lastServed_->type;
       last_ = served_->NameOf(*lastServed_);
-      return last_;
-    }
-    // Past what was served: the end, or for a root whose listing the read-ahead read only in
-    // part, the rest from the root's own reader.
-    lastServed_ = nullptr;
-    if (reader_) {
-      if (reader_->Read(last_, lastType_)) return last_;
-      reader_.reset();  // its buffer is large; the listing may stay open a long while
-      last_ = nullptr;
       return last_;
     }
     if (restPos_ >= rest_.size()) {
@@ -180,32 +202,12 @@ class PosixListing final : public DirListing {
   }
 
   bool Query(const std::string&, EntryInfo& info) override {
-    ClosePending();
-    StartReadAhead();
     if (lastServed_) return Served(info);
     if (!last_ || fd_ < 0) return false;
-    lastOpenFailed_ = false;
-    if (lastType_ == DT_DIR) {
-      pending_ = OpenChild(last_);
-      if (pending_ >= 0) {
-        info = {true, 0};
-        return true;
-      }
-      lastOpenFailed_ = true;
-    }
-    struct stat st;
-    if (fstatat(fd_, last_, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    info.isDirectory = S_ISDIR(st.st_mode);
-    info.size = info.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_size);
-    info.allocated = info.isDirectory ? 0 : static_cast<std::uint64_t>(st.st_blocks) * 512;
-    info.links = info.isDirectory ? 1 : static_cast<std::uint32_t>(st.st_nlink);
-    info.device = static_cast<std::uint64_t>(st.st_dev);
-    info.inode = static_cast<std::uint64_t>(st.st_ino);
-    return true;
+    return Stat(fd_, last_, info);
   }
 
   bool QueryKind(const std::string& path, EntryInfo& info) override {
-    StartReadAhead();
     if (lastServed_) return Served(info);
     if (!last_) return false;
     if (lastType_ == DT_UNKNOWN) return Query(path, info);
@@ -213,28 +215,39 @@ class PosixListing final : public DirListing {
     return true;
   }
 
-  std::unique_ptr<DirListing> OpenSubDir(const std::string&) override {
+  std::unique_ptr<DirListing> OpenSubDir(const std::string& path) override {
     // A folder the read-ahead queued from this entry comes from there without being opened
-    // here: it was opened below this one without following a link or crossing a mount, so it
-    // is no pseudo file system, but it may still be a loop where inodes repeat.
-    if (lastServed_ && lastServed_->folder && chain_->readAhead) {
-      if (auto folder = chain_->readAhead->Take(lastServed_->folder)) {
-        if (chain_->ancestors.count(folder->id) > 0) {
-          chain_->readAhead->Recycle(std::move(folder));
-          return std::make_unique<EmptyListing>();
-        }
-        const Identity id = folder->id;
-        return std::make_unique<PosixListing>(-1, id, last_, this, std::move(folder));
-      }
+    // here, unless OpenSubDirAtOnce found it could not be read ahead.
+    if (!takeTried_) {
+      bool done = false;
+      std::unique_ptr<DirListing> served = TakeServed(path, nullptr, done);
+      if (done) return served;
     }
-    int fd = pending_;
-    pending_ = -1;
-    if (fd < 0) {
-      if (!last_ || lastOpenFailed_ || !OwnDescriptor()) return nullptr;
-      fd = OpenChild(last_);
-      if (fd < 0) return nullptr;
-    }
+    if (!last_ || !OwnDescriptor()) return nullptr;
+    const int fd = OpenChild(last_);
+    if (fd < 0) return nullptr;
     return Listing(fd, last_, this);
+  }
+
+  std::unique_ptr<DirListing> OpenSubDirAtOnce(const std::string& path, bool& done) override {
+    return TakeServed(path, chain_->plan.waiting, done);
+  }
+
+  bool AtOnce(Call call) const override {
+    switch (call) {
+      case Call::kNext:
+        // Only the listing's own reader asks the system.
+        return (served_ && servedPos_ < served_->entries.size()) || !reader_;
+      case Call::kQuery:
+        return lastServed_ != nullptr;
+      case Call::kQueryKind:
+        return lastServed_ || (last_ && lastType_ != DT_UNKNOWN);
+      case Call::kClose:
+        // A listing read ahead that never needed a descriptor, below an outer one that
+        // needs none given back.
+        return fd_ < 0 && outer_ && !(outer_->fd_ < 0 && !outer_->readAhead_);
+    }
+    return false;
   }
 
   // A listing for the open folder `fd` (taken), named `name` in `outer`.
@@ -277,6 +290,34 @@ class PosixListing final : public DirListing {
  private:
   friend struct Chain;
 
+  // The sub-folder the last entry names, from the read-ahead: `done` with its listing (an
+  // empty one for a loop), or with none when the wait was given up; not `done` when the
+  // read-ahead has no listing of it. Waits with `hooks` while a worker reads it.
+  std::unique_ptr<DirListing> TakeServed(const std::string& path, const WaitHooks* hooks,
+                                         bool& done) {
+    done = false;
+    // It is opened here without being opened: it was opened below this one without following
+    // a link or crossing a mount, so it is no pseudo file system, but it may still be a loop
+    // where inodes repeat.
+    if (!lastServed_ || !lastServed_->folder || !chain_->readAhead || takeTried_) return nullptr;
+    takeTried_ = true;
+    bool givenUp = false;
+    std::unique_ptr<ReadFolder> folder =
+        chain_->readAhead->Take(lastServed_->folder, hooks, path, givenUp);
+    if (givenUp) {
+      done = true;
+      return nullptr;
+    }
+    if (!folder) return nullptr;
+    done = true;
+    if (chain_->ancestors.count(folder->id) > 0) {
+      chain_->readAhead->Recycle(std::move(folder));
+      return std::make_unique<EmptyListing>();
+    }
+    const Identity id = folder->id;
+    return std::make_unique<PosixListing>(-1, id, last_, this, std::move(folder));
+  }
+
   bool NeedsDescriptor() const { return restPos_ < rest_.size(); }
 
   // Gives a listing served without a descriptor one, opened down from the nearest folder
@@ -294,9 +335,9 @@ class PosixListing final : public DirListing {
     return true;
   }
 
-  // Starts reading ahead what the root's caller said it will walk, at its first query, and
-  // hands it the rest of the root's listing: from the entry being queried on, the root is
-  // served like any folder the read-ahead read.
+  // Starts reading ahead what the root's caller said it will walk, at the root's first Next,
+  // and hands it the root's listing to read: the root is served like any folder the
+  // read-ahead read.
   void StartReadAhead() {
     if (this != chain_->root || chain_->readAheadTried) return;
     chain_->readAheadTried = true;
@@ -304,13 +345,50 @@ class PosixListing final : public DirListing {
     if (!plan.subtree) return;
     chain_->readAhead = ReadAhead::Start(
         fd_, plan.depthLimit, plan.sizes ? ReadAhead::Answers::kSizes : ReadAhead::Answers::kKinds);
-    if (!chain_->readAhead || !reader_ || !last_) return;
-    served_ = chain_->readAhead->ReadRoot(fd_, *reader_, last_, lastType_);
-    if (!served_) return;
-    if (served_->complete) reader_.reset();
-    servedPos_ = 1;
-    lastServed_ = &served_->entries[0];
-    last_ = served_->NameOf(*lastServed_);
+    if (!chain_->readAhead || !reader_) return;
+    served_ = chain_->readAhead->ReadRoot(fd_, *reader_);
+    if (served_ && served_->complete) reader_.reset();
+  }
+
+  // Reads up to kChunk more entries from the listing's descriptor into memory, each with the
+  // answer the plan's queries want (its kind only, from the listing where it tells it, or
+  // its size), so that Next and the queries answer from memory until the chunk is used up.
+  // An error reading ends the listing: it is thrown once what was read before it is served.
+  void ReadChunk() {
+    if (!served_) served_ = std::make_unique<ReadFolder>();
+    served_->names.clear();
+    served_->entries.clear();
+    servedPos_ = 0;
+    const bool sizes = chain_->plan.sizes;
+    try {
+      const char* name;
+      unsigned char type;
+      while (served_->entries.size() < kChunk && reader_->Read(name, type)) {
+        ReadEntry& entry = served_->entries.emplace_back();
+        entry.name = static_cast<std::uint32_t>(served_->names.size());
+        entry.type = type;
+        served_->names.append(name, std::strlen(name) + 1);
+        if (IsDots(name)) continue;
+        if (!sizes && type != DT_UNKNOWN) {
+          entry.found = true;
+          entry.isDirectory = type == DT_DIR;
+          continue;
+        }
+        EntryInfo info;
+        if (!Stat(fd_, name, info)) continue;
+        entry.found = true;
+        entry.isDirectory = info.isDirectory;
+        entry.size = info.size;
+        entry.links = info.links;
+        entry.inode = info.inode;
+        entry.allocated = info.allocated;
+      }
+      // Its buffer is large, and the listing may stay open a long while.
+      if (served_->entries.size() < kChunk) reader_.reset();
+    } catch (const std::system_error& e) {
+      readError_ = e.code().value();
+      reader_.reset();
+    }
   }
 
   bool Served(EntryInfo& info) const {
@@ -377,15 +455,11 @@ class PosixListing final : public DirListing {
     return fd;
   }
 
-  void ClosePending() {
-    if (pending_ >= 0) close(pending_);
-    pending_ = -1;
-  }
-
   int fd_;
   Identity id_;
   std::string name_;  // the name in the outer listing, for finding the folder again
   PosixListing* outer_;
+  const bool readAhead_;  // served from the read-ahead: no descriptor needed to read it
   Chain* chain_ = nullptr;
   std::unique_ptr<Chain> ownChain_;
   std::unique_ptr<DirReader> reader_;  // while the descriptor is read
@@ -394,9 +468,9 @@ class PosixListing final : public DirListing {
   int readError_ = 0;  // the error that ended reading the rest, given when it is reached
   const char* last_ = nullptr;
   unsigned char lastType_ = DT_UNKNOWN;
-  int pending_ = -1;  // the folder Query opened for the last entry, until OpenSubDir takes it
-  bool lastOpenFailed_ = false;         // Query could not open the last entry as a folder
-  std::unique_ptr<ReadFolder> served_;  // the listing as the read-ahead read it, if it did
+  bool takeTried_ = false;  // the read-ahead was asked for the last entry's folder
+  // The listing as the read-ahead read it, or the chunk read last from the descriptor.
+  std::unique_ptr<ReadFolder> served_;
   std::size_t servedPos_ = 0;
   const ReadEntry* lastServed_ = nullptr;
 };
@@ -448,7 +522,8 @@ class PosixFileSystem : public FileSystem {
 
 FileSystem& SystemFileSystem() {
   static PosixFileSystem fs;
-  return fs;
+  static OffThreadFileSystem offThread(fs);
+  return offThread;
 }
 
 }  // namespace platform

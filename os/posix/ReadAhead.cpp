@@ -12,6 +12,7 @@
 // same steps, so that what lies below is read ahead from the start.
 #include "os/posix/ReadAhead.h"
 
+#include "os/Waiting.h"
 #include "os/posix/DirReader.h"
 #include "os/posix/PseudoFileSystems.h"
 
@@ -39,12 +40,15 @@ namespace platform {
 
 namespace {
 
-// Workers at the start, and at most. With a warm cache one, with the pass, keeps the
-// processors busy, and more would only contend with them; each time a long read had to wait
-// for the disk, or the pass waited long for a folder, one more joins.
-constexpr int kFirstWorkers = 1;
+// Workers at the start, and at most. With a warm cache two keep the processors busy (a pass
+// that waits pumping reads nothing itself), and more would only contend with them; each time
+// a long read had to wait for the disk, or the pass waited long for a folder, one more joins.
+constexpr int kFirstWorkers = 2;
 constexpr int kWorkers = 8;
 constexpr std::chrono::microseconds kLongWait{2000};
+// How long a pass that waits pumping waits for a queued folder no worker is free to begin
+// before one more joins.
+constexpr std::chrono::milliseconds kHeldWait{50};
 constexpr int kMaxDescriptors = 32;
 // A worker reading a large folder queues what it found every so many sub-folders.
 constexpr std::size_t kFoundBatch = 16;
@@ -229,15 +233,14 @@ ReadAhead::~ReadAhead() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-std::unique_ptr<ReadFolder> ReadAhead::ReadRoot(int rootFd, DirReader& reader, const char* name,
-                                                unsigned char type) {
+std::unique_ptr<ReadFolder> ReadAhead::ReadRoot(int rootFd, DirReader& reader) {
   auto folder = std::make_unique<ReadFolder>();
   bool mountRoot;
   if (!Inspect(rootFd, folder->id, mountRoot)) return nullptr;
   folder->place = std::make_shared<Place>();
   Room room{false, false, folder->place.get()};
   Found found;
-  const Outcome outcome = Read(folder->place, rootFd, reader, name, type, *folder, room, found);
+  const Outcome outcome = Read(folder->place, rootFd, reader, *folder, room, found);
   folder->complete = outcome == Outcome::kRead;
   std::unique_lock lock(mutex_, std::defer_lock);
   Acquire(lock);
@@ -245,15 +248,18 @@ std::unique_ptr<ReadFolder> ReadAhead::ReadRoot(int rootFd, DirReader& reader, c
   return folder;
 }
 
-std::unique_ptr<ReadFolder> ReadAhead::Take(const PlacePtr& place) {
+std::unique_ptr<ReadFolder> ReadAhead::Take(const PlacePtr& place, const WaitHooks* hooks,
+                                            const std::string& path, bool& givenUp) {
   std::unique_lock lock(mutex_, std::defer_lock);
   Acquire(lock);
   HandOverReturned();
   PassUpTo(place);
   Clock::duration waited = Clock::duration::zero();
-  std::unique_ptr<ReadFolder> folder = AwaitOrRead(place, lock, waited);
+  std::unique_ptr<ReadFolder> folder = AwaitOrRead(place, lock, waited, hooks, path, givenUp);
   if (adopt_ == place.get()) adopt_ = nullptr;
-  AddWorkerIfSlow(waited);
+  // A pass that waits pumping reads nothing itself: its waits are the workers' pace, not the
+  // disk's, which the workers' own reads tell.
+  AddWorkerIfSlow(hooks ? Clock::duration::zero() : waited);
   if (folder) ++served;
   return folder;
 }
@@ -276,24 +282,52 @@ std::unique_ptr<ReadFolder> ReadAhead::TakeReady(const Place& place) {
 
 std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
                                                    std::unique_lock<std::mutex>& lock,
-                                                   Clock::duration& waited) {
+                                                   Clock::duration& waited, const WaitHooks* hooks,
+                                                   const std::string& path, bool& givenUp) {
   for (;;) {
     // Mostly the folder is ready already, and then there is nothing to wait for.
     if (auto folder = TakeReady(*place)) return folder;
-    // Queued and no worker has begun it: rather than wait for one, the pass reads it now.
-    if (auto it = queue_.find(place.get()); it != queue_.end()) {
-      Item item = Unqueue(it);
+    const auto queued = queue_.find(place.get());
+    // Queued and no worker has begun it: a thread that may block reads it now rather than
+    // wait for a worker.
+    if (queued != queue_.end() && !hooks) {
+      Item item = Unqueue(queued);
       Room room{false, false, place.get()};
       std::unique_ptr<ReadFolder> folder;
       if (ReadItem(item, room, folder, lock) != Outcome::kRead) return nullptr;
       return folder;
     }
-    if (stop_ || reading_.count(place.get()) == 0) return nullptr;
+    if (stop_ || (queued == queue_.end() && reading_.count(place.get()) == 0)) return nullptr;
     if (adopt_ != place.get()) {
-      // A worker reads it: that read is now the pass's own, which the bound does not hold
-      // (a worker waiting for room waits for the pass, which waits for it).
+      // A worker reads it, or will: that read is now the pass's own, which the bound does not
+      // hold (a worker waiting for room waits for the pass, which waits for it).
       adopt_ = place.get();
-      if (stalled_.count(place.get()) > 0) work_.notify_all();
+      work_.notify_all();
+    }
+    if (hooks) {
+      // The folder is queued and every worker is busy (a slow disk may hold them all): once
+      // the wait is long, one more worker joins, and the wait goes on. On a warm disk a worker
+      // is free for it well before.
+      auto unbegun = [&] {
+        return idle_ == 0 && queue_.count(place.get()) > 0 &&
+               static_cast<int>(workers_.size()) < kWorkers;
+      };
+      const Clock::time_point start = Clock::now();
+      const bool answered = WaitFor(
+          lock, filed_,
+          [&] {
+            return stop_ || ready_.count(place.get()) > 0 ||
+                   (queue_.count(place.get()) == 0 && reading_.count(place.get()) == 0) ||
+                   (unbegun() && Clock::now() - start > kHeldWait);
+          },
+          hooks, path);
+      waited += Clock::now() - start;
+      if (!answered) {
+        givenUp = true;
+        return nullptr;
+      }
+      if (unbegun() && Clock::now() - start > kHeldWait) AddWorker();
+      continue;
     }
     if (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes) {
       // The pass reads the next folder queued rather than sleep.
@@ -313,13 +347,18 @@ void ReadAhead::PassUpTo(const PlacePtr& place) {
 }
 
 void ReadAhead::AddWorkerIfSlow(Clock::duration waited) {
-  if ((waited > kLongWait || slow_) && !stop_ && static_cast<int>(workers_.size()) < kWorkers) {
+  if ((waited > kLongWait || slow_) && !stop_) {
     slow_ = false;
-    try {
-      workers_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      // As many workers as there are.
-    }
+    AddWorker();
+  }
+}
+
+void ReadAhead::AddWorker() {
+  if (static_cast<int>(workers_.size()) >= kWorkers) return;
+  try {
+    workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // As many workers as there are.
   }
 }
 
@@ -355,17 +394,41 @@ void ReadAhead::DropBefore(const Place& place) {
     FreeRoom(ready_.begin()->second->bytes);
     ready_.erase(ready_.begin());
   }
-  while (!queue_.empty() && Before(*queue_.begin()->first, place)) Unqueue(queue_.begin());
+  while (!queue_.empty() && Before(*queue_.begin()->first, place)) {
+    Item item = Unqueue(queue_.begin());
+    // Closed by a worker: the pass's thread makes no call the disk can block.
+    if (item.fd) {
+      try {
+        closing_.push_back(std::move(item.fd));
+        work_.notify_one();
+      } catch (const std::bad_alloc&) {
+        // Closed with the item, here.
+      }
+    }
+  }
 }
 
 void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    ++idle_;
     work_.wait(lock, [&] {
-      return stop_ || (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes);
+      return stop_ || !closing_.empty() ||
+             (!queue_.empty() && ((!full_ && stalled_.empty() && bytes_ < kMaxBytes) ||
+                                  adopt_ == queue_.begin()->first));
     });
+    --idle_;
+    if (!closing_.empty()) {
+      std::vector<UniqueFd> closing = std::move(closing_);
+      closing_.clear();
+      lock.unlock();
+      closing.clear();
+      lock.lock();
+    }
     if (stop_) return;
-    ReadAndFile(lock, true);
+    if (!queue_.empty() &&
+        ((!full_ && stalled_.empty() && bytes_ < kMaxBytes) || adopt_ == queue_.begin()->first))
+      ReadAndFile(lock, true);
   }
 }
 
@@ -381,7 +444,8 @@ void ReadAhead::Acquire(std::unique_lock<std::mutex>& lock) {
 
 void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock, bool mayWait) {
   Item item = Unqueue(queue_.begin());
-  Room room{true, mayWait, item.place.get()};
+  const Place* read = item.place.get();
+  Room room{true, mayWait, read};
   std::unique_ptr<ReadFolder> folder;
   const Outcome outcome = ReadItem(item, room, folder, lock);
   const bool wanted = !stop_ && !Passed(*item.place);
@@ -411,7 +475,8 @@ void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock, bool mayWait) {
       // Left to the pass.
     }
   }
-  filed_.notify_one();
+  // Only the folder the pass waits for wakes it: each wake costs it the processor.
+  if (read == adopt_) filed_.notify_one();
 }
 
 ReadAhead::Outcome ReadAhead::ReadItem(Item& item, Room& room, std::unique_ptr<ReadFolder>& folder,
@@ -440,7 +505,7 @@ ReadAhead::Outcome ReadAhead::ReadItem(Item& item, Room& room, std::unique_ptr<R
       folder->place = item.place;
       folder->id = item.id;
       DirReader reader(fd);
-      outcome = Read(item.place, fd, reader, nullptr, 0, *folder, room, found);
+      outcome = Read(item.place, fd, reader, *folder, room, found);
     }
   } catch (const std::exception&) {
     // Out of memory or threads: the pass reads this folder itself and meets it there.
@@ -462,13 +527,12 @@ ReadAhead::Outcome ReadAhead::ReadItem(Item& item, Room& room, std::unique_ptr<R
 }
 
 ReadAhead::Outcome ReadAhead::Read(const PlacePtr& place, int fd, DirReader& reader,
-                                   const char* first, unsigned char firstType, ReadFolder& folder,
-                                   Room& room, Found& found) {
+                                   ReadFolder& folder, Room& room, Found& found) {
   std::uint32_t position = 0;
-  const char* name = first;
-  unsigned char type = firstType;
+  const char* name;
+  unsigned char type;
   try {
-    bool more = first != nullptr || reader.Read(name, type);
+    bool more = reader.Read(name, type);
     while (more) {
       // The pass has ended: join at once.
       if (stopping_) return Outcome::kStopped;

@@ -3,17 +3,21 @@
 // the pass finds a folder's listing ready when it opens the folder.
 //
 // Threads and what each owns:
-// - The pass's thread owns the ReadAhead (created when the pass first queries an entry of its
-//   root, destroyed, its workers joined, when the pass closes the root) and every listing
-//   Take has handed it. It reads the root's listing itself (ReadRoot), from its own reader,
-//   so the root is read once and never queued or filed; while it waits for a folder a worker
-//   reads, it reads the next queued one, and a queued folder it needs it reads at once.
+// - The pass's thread owns the ReadAhead (created at the first Next of its root, destroyed,
+//   its workers joined, when the pass closes the root) and every listing Take has handed it.
+//   The root's listing is read by the thread that makes that first Next (ReadRoot), from the
+//   pass's own reader, so the root is read once and never queued or filed. A Take given
+//   WaitHooks (the window's thread) makes no call the disk can block: it waits for a worker to
+//   read the folder, pumping; a queued folder it waits for is read by a worker outside the
+//   bound, and a worker is added when none has been free for it a while. Without hooks (a
+//   thread of no window) it reads a queued folder it needs itself, and the next queued one
+//   while it waits. Descriptors the pass drops are closed by the workers.
 // - Each worker owns the folder it is reading (its descriptor and the listing it fills) from
 //   the moment it takes it out of the queue until it files it, with the lock released.
 // - `mutex_` guards everything else: the queue, the ready listings, which folders are being
 //   read or wait for room, the room counted in `bytes_` and `pending_`, the spare listings,
-//   `passed_`, `adopt_`, `stop_`, `full_` and `slow_`; not `returned_`, which only the
-//   pass's thread touches. `open_`, `serial_` and `stopping_` are atomics that workers use
+//   `passed_`, `adopt_`, `stop_`, `full_`, `slow_`, `idle_` and `closing_`; not `returned_`, which
+//   only the pass's thread touches. `open_`, `serial_` and `stopping_` are atomics that workers use
 //   while they hold no lock.
 // A folder is known by its Place: where it sits in the walk (its parent's place and its
 // position in the parent's listing), never by its device and inode, which two folders can
@@ -42,6 +46,8 @@
 #include "os/posix/UniqueFd.h"
 
 namespace platform {
+
+struct WaitHooks;
 
 class DirReader;
 
@@ -150,15 +156,17 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // Reads the root's listing on the caller's thread from the pass's own `reader` of
-  // `rootFd`: the entry it gave last (`name`, `type`) and what follows, queueing the
-  // sub-folders for the workers. nullptr when it cannot; a listing that stopped short of the
-  // end (too large) says so, and `reader` then goes on from where it stopped.
-  std::unique_ptr<ReadFolder> ReadRoot(int rootFd, DirReader& reader, const char* name,
-                                       unsigned char type);
+  // `rootFd`, queueing the sub-folders for the workers. nullptr when it cannot; a listing
+  // that stopped short of the end (too large) says so, and `reader` then goes on from where
+  // it stopped.
+  std::unique_ptr<ReadFolder> ReadRoot(int rootFd, DirReader& reader);
   // The listing of the folder queued at `place` (from an entry of a listing served before),
-  // waiting while a worker reads it, or reading it now if none has begun; nullptr when it
-  // could not be read ahead. Everything before it in the walk is dropped: the pass is past it.
-  std::unique_ptr<ReadFolder> Take(const PlacePtr& place);
+  // waiting while a worker reads it, or without `hooks` reading it now if none has begun;
+  // nullptr when it could not be read ahead, or with `givenUp` when the wait was given up
+  // (`path` names the folder while it waits). Everything before it in the walk is dropped:
+  // the pass is past it.
+  std::unique_ptr<ReadFolder> Take(const PlacePtr& place, const WaitHooks* hooks,
+                                   const std::string& path, bool& givenUp);
   // Gives back a listing the pass is done with, for a worker to fill again rather than
   // allocate another (on the pass's thread only; it is handed over at the next Take).
   void Recycle(std::unique_ptr<ReadFolder> folder);
@@ -204,7 +212,10 @@ class ReadAhead {
   // The listing of `place`: ready, or waited for while a worker reads it (reading other
   // queued folders meanwhile), or read now on this thread if it is queued.
   std::unique_ptr<ReadFolder> AwaitOrRead(const PlacePtr& place, std::unique_lock<std::mutex>& lock,
-                                          Clock::duration& waited);
+                                          Clock::duration& waited, const WaitHooks* hooks,
+                                          const std::string& path, bool& givenUp);
+  // Starts one more worker, up to kWorkers (the lock held).
+  void AddWorker();
   // One more worker when reads waited for the disk or the pass waited long.
   void AddWorkerIfSlow(Clock::duration waited);
 
@@ -218,10 +229,10 @@ class ReadAhead {
   // Reads `item` (the lock released meanwhile), queueing the sub-folders found.
   Outcome ReadItem(Item& item, Room& room, std::unique_ptr<ReadFolder>& folder,
                    std::unique_lock<std::mutex>& lock);
-  // Lists the open folder `fd` from `reader` into `folder`, starting with the entry `first`
-  // when given, adding the sub-folders it finds to `found`.
-  Outcome Read(const PlacePtr& place, int fd, DirReader& reader, const char* first,
-               unsigned char firstType, ReadFolder& folder, Room& room, Found& found);
+  // Lists the open folder `fd` from `reader` into `folder`, adding the sub-folders it finds
+  // to `found`.
+  Outcome Read(const PlacePtr& place, int fd, DirReader& reader, ReadFolder& folder, Room& room,
+               Found& found);
   // Makes room in `folder` for one more entry and `length` bytes of name, charging `room`.
   Outcome Grow(ReadFolder& folder, std::size_t length, std::size_t hint, Room& room);
   // Charges `bytes` more to `room` (the lock held), waiting for them if it may.
@@ -269,6 +280,8 @@ class ReadAhead {
   bool stop_ = false;
   bool full_ = false;  // a read found no room: the workers wait until the pass frees some
   bool slow_ = false;  // a folder was read at the disk's pace: one more worker would help
+  int idle_ = 0;       // workers waiting for work
+  std::vector<UniqueFd> closing_;      // dropped by the pass, for a worker to close
   std::atomic<bool> stopping_{false};  // stop_, read by the workers without the lock
   std::vector<std::thread> workers_;
 };

@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "DialogTesting.h"
 #include "dialogs/FolderDialog.h"
@@ -23,6 +25,15 @@ class SelFormTest : public ::testing::Test {
     static_cast<QAbstractButton*>(WidgetOf(*button))->click();
   }
   QListWidget* List() { return static_cast<QListWidget*>(WidgetOf(*form->DirectoryListBox1)); }
+  // Primes the list and lets its background listing answer, as it does while the dialog is up.
+  void Prime(const std::string& folder) {
+    form->PrimeFolder(folder);
+    for (int i = 0; i < 4000 && form->DirectoryListBox1->ListingPending(); ++i) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(form->DirectoryListBox1->ListingPending()) << "the listing never answered";
+  }
 
   TempTree tree;
   TSelForm* ref = nullptr;
@@ -91,7 +102,7 @@ TEST_F(SelFormTest, ASingleClickOnlyHighlightsEnterOrADoubleClickOpensBackspaceG
   const std::string start = tree.Folder("start");
   tree.Folder("start/inner");
   tree.Folder("start/inner/deep");
-  form->PrimeFolder(start);
+  Prime(start);
   auto& list = *form->DirectoryListBox1;
   const int inner = list.PathLineCount();
   ASSERT_EQ(list.LineFolder(inner), start + "/inner");
@@ -113,7 +124,7 @@ TEST_F(SelFormTest, ASingleClickOnlyHighlightsEnterOrADoubleClickOpensBackspaceG
 
   // From the keyboard alone: Enter on a highlighted sub-folder opens it and keeps the dialog
   // open; Backspace opens the parent; Enter on the open folder then presses OK.
-  form->PrimeFolder(start);
+  Prime(start);
   std::vector<std::string> seen;
   Later(20, [&] {
     List()->setCurrentRow(inner);
@@ -137,7 +148,7 @@ TEST_F(SelFormTest, ASingleClickOnlyHighlightsEnterOrADoubleClickOpensBackspaceG
   EXPECT_EQ(form->SelectedFolder(), start);
 
   // Backspace at the root stays there.
-  form->PrimeFolder("/");
+  Prime("/");
   Later(20, [&] {
     SendKey(List(), Qt::Key_Backspace);
     Click(form->OkButton);
@@ -152,7 +163,7 @@ TEST_F(SelFormTest, SelectedFolderKeepsTheRootsSeparatorOnly) {
     std::string primed, selected;
   } cases[] = {{"/", "/"}, {data + "/", data}, {data, data}, {data + "/../Photos/", data}};
   for (const auto& c : cases) {
-    form->PrimeFolder(c.primed);
+    Prime(c.primed);
     EXPECT_EQ(form->SelectedFolder(), c.selected) << c.primed;
   }
 }
@@ -161,7 +172,7 @@ TEST_F(SelFormTest, ALongPathIsShortenedInTheLabelButWholeInSelectedFolder) {
   std::string relative;
   for (int i = 0; i < 8; ++i) relative += "folder number " + std::to_string(i) + " of a long path/";
   const std::string deep = tree.Folder(relative + "last one");
-  form->PrimeFolder(deep);
+  Prime(deep);
   EXPECT_EQ(form->SelectedFolder(), deep);
   const std::string shown = form->DirLabel->Caption();
   EXPECT_EQ(shown.rfind("/.../", 0), 0u) << shown;
@@ -176,17 +187,17 @@ TEST_F(SelFormTest, PrimingWithAGoneFolderOpensItsNearestExistingParent) {
   const std::string kept = tree.Folder("kept");
   const std::string gone = tree.Folder("kept/gone/deeper");
   std::filesystem::remove_all(tree.Root() / "kept" / "gone");
-  form->PrimeFolder(gone + "/");
+  Prime(gone + "/");
   EXPECT_EQ(form->SelectedFolder(), kept);
 
-  form->PrimeFolder("");  // nothing remembered: the list stays
+  Prime("");  // nothing remembered: the list stays
   EXPECT_EQ(form->SelectedFolder(), kept);
 
   // A remembered path far longer than any the system opens (120 KB of "/a") opens the
   // nearest existing folder too; each parent is tried once, in place, so this is quick.
   std::string veryLong = kept;
   while (veryLong.size() < 120'000) veryLong += "/a";
-  form->PrimeFolder(veryLong + "/");
+  Prime(veryLong + "/");
   EXPECT_EQ(form->SelectedFolder(), kept);
 
   // After a failed priming the dialog still works.

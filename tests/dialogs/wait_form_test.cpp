@@ -142,5 +142,16 @@ TEST_F(WaitFormTest, ShowFolderNameCopiesTheSourcesPath) {
   EXPECT_EQ(form->FolderLabel->Caption(), "");
 }
 
+TEST_F(WaitFormTest, AFolderTheScanWaitsOnIsNamedUntilItAnswers) {
+  form->FolderPathSource = [] { return std::string("/srv/"); };
+  form->ShowFolderName();
+  form->ShowWaitingFolder("/srv/nas/");
+  EXPECT_EQ(form->Label3->Caption(), "Waiting for");
+  EXPECT_EQ(form->FolderLabel->Caption(), "/srv/nas/");
+  form->ShowWaitingFolder("");
+  EXPECT_EQ(form->Label3->Caption(), "Scanning");
+  EXPECT_EQ(form->FolderLabel->Caption(), "/srv/");
+}
+
 }  // namespace
 }  // namespace dialogs_test

@@ -3,6 +3,7 @@
 // files below it, with the read-ahead on and off. Only a folder with its ancestor's inode
 // differs: find leaves it out, the scan lists it as an empty folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "os/Waiting.h"
 #include "os/posix/ReadAhead.h"
 #include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
@@ -26,13 +28,15 @@ namespace {
 
 constexpr long kFuseMagic = 0x65735546;
 
-// ombrelith-testfs mounted in a new folder for the test's life.
+// ombrelith-testfs mounted in a new folder for the test's life (in `parent`, which ends in
+// "/", when given).
 class TestFs {
  public:
-  explicit TestFs(const char* mode) {
-    char folder[] = "/tmp/ombrelith-fuse-XXXXXX";
-    if (!mkdtemp(folder)) return;
-    mount_ = folder;
+  explicit TestFs(const char* mode, const std::string& parent = "/tmp/") {
+    std::string pattern = parent + "ombrelith-fuse-XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    mount_ = pattern;
+    const char* folder = mount_.c_str();
     pid_ = fork();
     if (pid_ == 0) {
       execl(OMBRELITH_TESTFS, OMBRELITH_TESTFS, mode, folder, static_cast<char*>(nullptr));
@@ -64,6 +68,10 @@ class TestFs {
   TestFs& operator=(const TestFs&) = delete;
 
   bool Mounted() const { return mounted_; }
+  // A "hang" file system answers from now on.
+  void Release() const {
+    if (pid_ > 0) kill(pid_, SIGUSR1);
+  }
   std::string Root() const { return mount_ + "/"; }
 
  private:
@@ -160,6 +168,77 @@ TEST(FuseScan, FoldersThatShareInodesAreEachListedAsFindListsThem) {
     }
   }
   platform::SetReadAhead(true);
+}
+
+TEST(FuseScan, EntriesThatVanishedAfterTheListingAreLeftOutAndTheirFoldersMarked) {
+  if (access("/dev/fuse", F_OK) != 0) GTEST_SKIP() << "no /dev/fuse here: FUSE tests cannot run";
+  for (bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "read ahead" : "read by the pass");
+    platform::SetReadAhead(readAhead);
+    std::unique_ptr<DirEnt> tree;
+    ScanSession scan;
+    std::string root;
+    {
+      TestFs fs("vanishing");
+      ASSERT_TRUE(fs.Mounted()) << "ombrelith-testfs did not mount";
+      root = fs.Root();
+      tree = scan.Run(root);
+      ASSERT_NE(tree, nullptr);
+      const Listed scanned = ByScan(root);
+      EXPECT_EQ(scanned.files,
+                (std::vector<std::string>{"1000\t" + root + "a/f", "5\t" + root + "top"}));
+      EXPECT_EQ(scanned.folders,
+                (std::vector<std::string>{"1000\t" + root + "a/", "1005\t" + root}));
+    }
+    // The reason is the one the scan met, kept with the tree: the file system is gone now,
+    // and its folder lists as empty.
+    ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+    EXPECT_EQ(scan.UnreadableFolders(), 2);
+    ASSERT_TRUE(tree->IsUnreadable());
+    EXPECT_EQ(tree->UnreadableReason(), "No such file or directory");
+    rmdir(root.c_str());
+  }
+  platform::SetReadAhead(true);
+}
+
+TEST(FuseScan, AStopWhileAMountHangsEndsTheScanAndALaterScanIsExact) {
+  if (access("/dev/fuse", F_OK) != 0) GTEST_SKIP() << "no /dev/fuse here: FUSE tests cannot run";
+  char top[] = "/tmp/ombrelith-hang-XXXXXX";
+  ASSERT_NE(mkdtemp(top), nullptr);
+  const std::string root = std::string(top) + "/";
+  ASSERT_EQ(mkdir((root + "a").c_str(), 0755), 0);
+  {
+    TestFs fs("hang", root + "a/");
+    ASSERT_TRUE(fs.Mounted()) << "ombrelith-testfs did not mount";
+    // Waits on the folder holding the hung mount, pumping, until the folder is named; then
+    // the user stops.
+    ScanSession scan;
+    int waitPumps = 0;
+    std::string named;
+    scan.SetWaitPumpHook([&] { ++waitPumps; });
+    scan.SetWaitingHook([&](const std::string& folder) {
+      if (folder.empty()) return;
+      named = folder;
+      scan.RequestStop();
+    });
+    EXPECT_EQ(scan.Run(root), nullptr);
+    EXPECT_GT(waitPumps, 0);
+    EXPECT_EQ(named.compare(0, root.size(), root), 0) << named;
+    EXPECT_GT(platform::CallsInFlight(), 0) << "the scan did not leave the hung call behind";
+
+    // Once the mount answers, the calls left behind end on their own and a new scan is exact.
+    fs.Release();
+    const Listed expected = ByFind(root);
+    EXPECT_GT(expected.files.size(), 2u) << "find listed too little";
+    const Listed scanned = ByScan(root);
+    EXPECT_EQ(scanned.files, expected.files);
+    EXPECT_EQ(scanned.folders, expected.folders);
+    for (int i = 0; i < 1000 && platform::CallsInFlight() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(platform::CallsInFlight(), 0);
+  }
+  rmdir((root + "a").c_str());
+  rmdir(top);
 }
 
 }  // namespace

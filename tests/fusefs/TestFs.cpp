@@ -6,12 +6,22 @@
 //                  a folder with its ancestor's inode (a loop to find and du), folders deep in
 //                  one branch with the inode of a shallower one in a later branch, and forty
 //                  siblings with one inode.
+//   hang           a small tree whose every call (query, listing, read) blocks until the
+//                  daemon gets SIGUSR1, as a network mount whose server went away; from then
+//                  on every call answers.
+//   slow           the same tree, each call answered after 3 seconds.
+//   vanishing      folders listing a file and a folder that cannot be queried (no such
+//                  entry), as entries that vanished after the listing was read.
 // Files read as zeros; nothing can be written.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
 #include <sys/stat.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +38,7 @@ struct Node {
   ino_t ino = 0;
   off_t size = 0;
   std::vector<Node> children;
+  bool vanished = false;  // listed by its folder, but no such entry when looked up
 };
 
 Node tree;
@@ -53,7 +64,50 @@ Node SharedInodes() {
                  Folder("many", 6, std::move(many)), File("top", 106, 5)});
 }
 
-const std::map<std::string, std::function<Node()>> kModes{{"shared-inodes", SharedInodes}};
+Node Small() {
+  return Folder("", 1,
+                {Folder("a", 2, {File("f", 10, 1000), Folder("sub", 3, {File("g", 11, 7)})}),
+                 File("top", 12, 5)});
+}
+
+// How each call waits before it answers: not at all, until SIGUSR1, or 3 seconds.
+enum class Delay { kNone, kUntilSignal, kSlow };
+Delay delay = Delay::kNone;
+volatile sig_atomic_t released = 0;
+
+void Release(int) {
+  released = 1;
+}
+
+void Wait() {
+  if (delay == Delay::kUntilSignal)
+    while (!released) usleep(10000);
+  if (delay == Delay::kSlow) sleep(3);
+}
+
+Node Vanished(Node node) {
+  node.vanished = true;
+  return node;
+}
+
+Node Vanishing() {
+  return Folder("", 1,
+                {Folder("a", 2, {File("f", 10, 1000), Vanished(File("gone", 11, 99))}),
+                 Vanished(Folder("went", 3, {File("g", 12, 7)})), File("top", 13, 5)});
+}
+
+Node Hanging() {
+  delay = Delay::kUntilSignal;
+  return Small();
+}
+
+Node Slow() {
+  delay = Delay::kSlow;
+  return Small();
+}
+
+const std::map<std::string, std::function<Node()>> kModes{
+    {"shared-inodes", SharedInodes}, {"hang", Hanging}, {"slow", Slow}, {"vanishing", Vanishing}};
 
 const Node* Lookup(const char* path) {
   const Node* node = &tree;
@@ -66,7 +120,7 @@ const Node* Lookup(const char* path) {
       const std::string part = rest.substr(start, end - start);
       const Node* next = nullptr;
       for (const Node& child : node->children)
-        if (child.name == part) next = &child;
+        if (child.name == part && !child.vanished) next = &child;
       if (!next) return nullptr;
       node = next;
     }
@@ -89,6 +143,7 @@ void* Init(fuse_conn_info*, fuse_config* config) {
 }
 
 int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
+  Wait();
   const Node* node = Lookup(path);
   if (!node) return -ENOENT;
   Fill(*node, *st);
@@ -97,6 +152,7 @@ int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
 
 int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
             fuse_readdir_flags) {
+  Wait();
   const Node* node = Lookup(path);
   if (!node) return -ENOENT;
   if (!node->folder) return -ENOTDIR;
@@ -110,7 +166,13 @@ int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
   return 0;
 }
 
+int OpenDir(const char*, fuse_file_info*) {
+  Wait();
+  return 0;
+}
+
 int Open(const char* path, fuse_file_info* info) {
+  Wait();
   const Node* node = Lookup(path);
   if (!node) return -ENOENT;
   return (info->flags & O_ACCMODE) == O_RDONLY ? 0 : -EACCES;
@@ -136,10 +198,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   tree = mode->second();
+  signal(SIGUSR1, Release);
   fuse_operations ops{};
   ops.init = Init;
   ops.getattr = GetAttr;
   ops.readdir = ReadDir;
+  ops.opendir = OpenDir;
   ops.open = Open;
   ops.read = Read;
   char foreground[] = "-f";

@@ -1,6 +1,9 @@
 // The About command, and an error escaping a command half-way.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ShellFixture.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/FolderDialog.h"
@@ -103,13 +106,21 @@ TEST_F(ShellTest, AVanishedRememberedFolderStillOpensTheDialog) {
   std::filesystem::remove_all(gone);
   Start();
   std::string offered;
+  std::string shownFirst;
   RunInLoop([&] {
     Soon([&] {
+      // The dialog is up at once; the nearest readable parent opens when its listing answers.
+      shownFirst = SelForm->SelectedFolder();
+      for (int i = 0; i < 4000 && SelForm->DirectoryListBox1->ListingPending(); ++i) {
+        platform::Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       offered = SelForm->SelectedFolder();
       SelForm->Button2->Click();
     });
     DuForm->OpenButton1->Click();
   });
+  EXPECT_FALSE(shownFirst.empty());
   EXPECT_EQ(offered, (data_ / "kept").string());
   EXPECT_TRUE(DuForm->OpenButton1->Enabled());
   EXPECT_TRUE(reports_.empty());

@@ -344,7 +344,10 @@ TEST_F(PosixScanTest, AFolderBoundInsideItselfIsNotEnteredAndAnotherBoundFolderI
 
 TEST_F(PosixScanTest, WhatAUserCannotReadIsLeftOutAndItsFolderMarkedWithTheReason) {
   // noexec can be listed but not searched: its entries can't be queried. closed can't be
-  // listed, but its parent can be searched. gone vanishes after the listing was read.
+  // listed, but its parent can be searched. Read by the pass, gone vanishes after the root's
+  // listing and its queries were read (a chunk at a time, before the pass's first entry), so
+  // it cannot be opened any more. (A worker of the read-ahead may read it before or after it
+  // goes, so it is made only for the pass; tests/fusefs has an entry that vanishes for both.)
   ASSERT_EQ(chmod(root.c_str(), 0777), 0);
   MakeDir("noexec");
   Write("noexec/f", 3);
@@ -356,7 +359,7 @@ TEST_F(PosixScanTest, WhatAUserCannotReadIsLeftOutAndItsFolderMarkedWithTheReaso
   ASSERT_EQ(chmod((root + "closed").c_str(), 0), 0);
   for (bool readAhead : {false, true}) {
     SCOPED_TRACE(readAhead ? "read ahead" : "read by the pass");
-    MakeDir("gone");
+    if (!readAhead) MakeDir("gone");
     const std::string answer = InChild([&] {
       if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("no user");
       platform::SetReadAhead(readAhead);
@@ -371,14 +374,18 @@ TEST_F(PosixScanTest, WhatAUserCannotReadIsLeftOutAndItsFolderMarkedWithTheReaso
                   static_cast<const DirEnt*>(step->entry)->UnreadableReason() + "\n";
       return text;
     });
-    // The root lost `gone` while it was read: marked too, though nothing can be said now.
-    EXPECT_EQ(SortedLines(answer),
-              (std::vector<std::string>{
-                  root + " 3", root + "closed/ 0", root + "noexec/ 0", root + "ok 5",
-                  "unreadable 3", "why " + root + ": it could not be read at the time of the scan",
-                  "why " + root + "closed/: Permission denied",
-                  "why " + root + "noexec/: Permission denied"}))
-        << answer;
+    // `gone`, which could not be opened any more, is kept, empty, and marked.
+    std::vector<std::string> expected{root + "closed/ 0", root + "noexec/ 0", root + "ok 5",
+                                      "why " + root + "closed/: Permission denied",
+                                      "why " + root + "noexec/: Permission denied"};
+    if (readAhead) {
+      expected.insert(expected.end(), {root + " 3", "unreadable 2"});
+    } else {
+      expected.insert(expected.end(), {root + " 4", root + "gone/ 0", "unreadable 3",
+                                       "why " + root + "gone/: No such file or directory"});
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedLines(answer), expected) << answer;
   }
 }
 
@@ -470,6 +477,10 @@ TEST_F(PosixScanTest, AStopLeavesNoWorkerAndNoOpenDescriptor) {
   };
   EXPECT_EQ(scan.SizePass(root)->IsAborted(), 1);
   EXPECT_GT(threadsDuring, threads) << "the read-ahead was not running";
+  // A stop waits only briefly for the workers (a disk may keep one in a call); on a healthy
+  // disk they end and close everything at once, or on a loaded machine a moment later.
+  for (int i = 0; i < 1000 && (Count("task") != threads || Count("fd") != descriptors); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Count("task"), threads);
   EXPECT_EQ(Count("fd"), descriptors);
 }
