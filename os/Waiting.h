@@ -89,6 +89,11 @@ class Lane {
   // A wait on this lane was given up: a call may still be running on what the caller holds.
   bool GivenUp() const { return givenUp_; }
 
+  // Gives up on the calls posted so far (for calls posted without waiting, whose result the
+  // caller collects itself): the destructor then leaves them to end on their own instead of
+  // waiting for them, as after a wait given up.
+  void Abandon() { givenUp_ = true; }
+
  private:
   struct Shared {
     std::mutex mutex;

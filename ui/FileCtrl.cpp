@@ -184,7 +184,9 @@ struct TDirectoryListBox::Pending {
   std::uint64_t generation = 0;
 };
 
-TDirectoryListBox::~TDirectoryListBox() = default;
+TDirectoryListBox::~TDirectoryListBox() {
+  if (lane_) lane_->Abandon();  // a listing that still hangs ends on its own
+}
 
 TDirectoryListBox::TDirectoryListBox(TCustomForm& form, TWinControl* parent)
     : TCustomListBox(form, parent) {
@@ -250,7 +252,8 @@ void TDirectoryListBox::OpenFirstReadable(std::string folder, std::function<bool
   auto pending = std::make_shared<Pending>();
   pending->generation = generation;
   pending_ = pending;
-  lane_ = std::make_unique<Lane>();  // one still busy with an older listing ends on its own
+  if (lane_) lane_->Abandon();  // one still busy with an older listing ends on its own
+  lane_ = std::make_unique<Lane>();
   lane_->Post([pending, folder = std::move(folder), up = std::move(up),
                fallbacks = std::move(fallbacks)]() mutable {
     // Only a folder the system opens is read and normalised, so a long path of folders that
