@@ -31,7 +31,8 @@ class VolumeFileSystem : public FakeFileSystem {
     ++foldersOpened;
     return FakeFileSystem::OpenDir(path, plan);
   }
-  std::unique_ptr<platform::RawVolume> OpenVolume(const std::string&) override {
+  std::unique_ptr<platform::RawVolume> OpenVolume(const std::string&,
+                                                  const platform::WaitHooks*) override {
     ++volumesOpened;
     auto raw = std::make_unique<platform::RawVolume>();
     raw->blocks = std::make_unique<MemoryVolume>(volume);
