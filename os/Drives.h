@@ -14,7 +14,8 @@ namespace platform {
 std::vector<std::string> ListDrives();
 
 // The folder a drive opens at when the user chooses it: on POSIX its mount point (the drive
-// itself); on Windows the process's current folder on that drive, or its root.
+// itself); on Windows the process's current folder on that drive, or its root. Found from the
+// path alone, without asking the disk: the folder may be gone since.
 std::string DriveCurrentFolder(const std::string& drive);
 
 // The user's home folder (HOME, else USERPROFILE), empty when neither is set.

@@ -12,7 +12,7 @@ std::unique_ptr<DirListing> DirListing::OpenSubDir(const std::string& path) {
   return CurrentFileSystem().OpenDir(path, ListingPlan{});
 }
 
-std::unique_ptr<RawVolume> FileSystem::OpenVolume(const std::string&) {
+std::unique_ptr<RawVolume> FileSystem::OpenVolume(const std::string&, const WaitHooks*) {
   return nullptr;
 }
 

@@ -104,8 +104,9 @@ class FileSystem {
   // The volume holding the folder `path` (ending in the separator), opened for raw reading,
   // when it is a local drive this process may read that way (on Windows: elevated); nullptr
   // otherwise. Whether the volume really is NTFS is for its reader to find out. By default,
-  // and on POSIX, nullptr: folders are walked.
-  virtual std::unique_ptr<RawVolume> OpenVolume(const std::string& path);
+  // and on POSIX, nullptr: folders are walked. `waiting`: what the caller does while the
+  // volume is looked up and opened (nullptr: it just waits); nullptr when the wait was given up.
+  virtual std::unique_ptr<RawVolume> OpenVolume(const std::string& path, const WaitHooks* waiting);
 };
 
 // Why the folder `path` or one of its entries cannot be read, in the system's words, asked of

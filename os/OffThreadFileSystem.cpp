@@ -106,8 +106,18 @@ class OffThreadListing final : public DirListing {
 
 }  // namespace
 
-std::unique_ptr<RawVolume> OffThreadFileSystem::OpenVolume(const std::string& path) {
-  return inner_.OpenVolume(path);
+std::unique_ptr<RawVolume> OffThreadFileSystem::OpenVolume(const std::string& path,
+                                                           const WaitHooks* waiting) {
+  if (OnLane()) return inner_.OpenVolume(path, nullptr);
+  Lane lane;
+  FileSystem* inner = &inner_;
+  // The lane's answer is shared, so that a volume opened after the wait was given up is
+  // closed on the lane when the call returns.
+  auto opened = lane.Await(
+      [inner, path]() -> std::shared_ptr<RawVolume> { return inner->OpenVolume(path, nullptr); },
+      waiting, path);
+  if (!opened || !*opened) return nullptr;
+  return std::make_unique<RawVolume>(std::move(**opened));
 }
 
 std::unique_ptr<DirListing> OffThreadFileSystem::OpenDir(const std::string& path,

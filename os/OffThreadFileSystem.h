@@ -23,8 +23,10 @@ class OffThreadFileSystem final : public FileSystem {
  public:
   explicit OffThreadFileSystem(FileSystem& inner) : inner_(inner) {}
   std::unique_ptr<DirListing> OpenDir(const std::string& path, const ListingPlan& plan) override;
-  // The volume is opened on the calling thread: only a local NTFS volume answers it.
-  std::unique_ptr<RawVolume> OpenVolume(const std::string& path) override;
+  // The volume is looked up and opened on a lane of its own (a network or hung drive can block
+  // even the question of what kind of drive it is); its blocks are then read where the caller
+  // reads them, as only a local drive's volume is handed out.
+  std::unique_ptr<RawVolume> OpenVolume(const std::string& path, const WaitHooks* waiting) override;
 
  private:
   FileSystem& inner_;

@@ -4,7 +4,9 @@
 // into a TreeBuilder, and the table's index is dropped once the tree stands: the scan's memory
 // peaks at the tree plus that index (os/NtfsMft.h says what it holds per record and per name).
 // Between chunks, and every few thousand names sorted or entries added, the session pumps and
-// tests its stop, so a Stop answers as fast as in a walk. Everything runs on the calling thread.
+// tests its stop, so a Stop answers as fast as in a walk. Everything runs on the calling thread
+// but the volume's lookup and opening, which the seam runs on a thread of its own while this
+// one waits as the walk waits (pumping, named after a second, given up at a stop).
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -13,6 +15,7 @@
 
 #include "os/FileSystem.h"
 #include "os/NtfsMft.h"
+#include "os/Waiting.h"
 #include "tree/MftScan.h"
 #include "tree/ScanSession.h"
 #include "tree/TreeWalk.h"
@@ -31,9 +34,18 @@ bool ScanSession::ReadTable(const std::string& folder, std::unique_ptr<DirEnt>& 
   auto msSince = [](Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   };
+  // Even asking what kind of drive holds the folder may wait on a network or hung drive.
+  platform::WaitHooks waiting;
+  waiting.pump = waitPump_;
+  waiting.stopped = [this] { return stopRequested_; };
+  waiting.waitingOn = waiting_;
   const std::unique_ptr<platform::RawVolume> volume =
-      platform::CurrentFileSystem().OpenVolume(folder);
-  if (!volume) return false;
+      platform::CurrentFileSystem().OpenVolume(folder, &waiting);
+  if (!volume) {
+    if (!stopRequested_) return false;
+    tree.reset();  // stopped while the volume was looked up
+    return true;
+  }
   const Clock::time_point readStart = Clock::now();
   std::unique_ptr<platform::ntfs::MftFiles> files;
   try {

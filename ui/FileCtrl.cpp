@@ -429,7 +429,14 @@ void TDriveComboBox::ChooseDrive(int index) {
   const std::string drive = drives_[static_cast<std::size_t>(index)];
   if (IndexOfDriveHolding(dirList_->Directory()) == index) return;
   try {
-    dirList_->SetDirectory(DriveCurrentFolder(drive));
+    // The drive's current folder, known from its path alone, may be gone: then its root.
+    const std::string folder = DriveCurrentFolder(drive);
+    try {
+      dirList_->SetDirectory(folder);
+    } catch (const Exception&) {
+      if (AppendSeparator(folder) == drive) throw;
+      dirList_->SetDirectory(drive);
+    }
   } catch (const Exception& e) {
     FollowFolder(dirList_->Directory());
     throw Exception("Cannot read the drive " + drive + " (" + e.what() + ")");

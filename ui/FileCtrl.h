@@ -110,8 +110,9 @@ class TDriveComboBox : public TCustomComboBox {
   // The selected drive's root, empty when none is selected.
   std::string Drive() const;
   // What the user's choice of line `index` does: unless the list is already on that drive,
-  // it opens the drive's current folder (DriveCurrentFolder). When the drive can't be read an
-  // Exception naming it passes on and the selection returns to the list's drive.
+  // it opens the drive's current folder (DriveCurrentFolder), or its root when that folder can't
+  // be read. When the drive can't be read an Exception naming it passes on and the selection
+  // returns to the list's drive.
   void ChooseDrive(int index);
   // Selects the drive that holds `folder` without opening anything (the longest drive root
   // that is a prefix of it). Called by the linked list when its folder changes.

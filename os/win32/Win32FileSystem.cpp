@@ -145,7 +145,7 @@ class Win32FileSystem final : public FileSystem {
     return OpenFolder(path);
   }
 
-  std::unique_ptr<RawVolume> OpenVolume(const std::string& path) override {
+  std::unique_ptr<RawVolume> OpenVolume(const std::string& path, const WaitHooks*) override {
     return win32::OpenLocalVolume(path);
   }
 };

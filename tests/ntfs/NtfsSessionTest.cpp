@@ -2,15 +2,22 @@
 // reads its Master File Table instead of walking, for the volume's root and for a folder below
 // it; wherever the table cannot serve (not NTFS, cut short, a path the table does not name as a
 // folder, the read switched off) the folder is walked as if the volume had never been offered.
-// A stop during the read ends the scan with no tree and no walk.
+// A stop during the read, or while the volume is looked up, ends the scan with no tree and no
+// walk.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "HandBuiltVolume.h"
 #include "NtfsTestSupport.h"
+#include "os/OffThreadFileSystem.h"
 #include "tests/tree/FakeFileSystem.h"
 #include "tests/tree/ScanTestSupport.h"
 
@@ -31,7 +38,8 @@ class VolumeFileSystem : public FakeFileSystem {
     ++foldersOpened;
     return FakeFileSystem::OpenDir(path, plan);
   }
-  std::unique_ptr<platform::RawVolume> OpenVolume(const std::string&) override {
+  std::unique_ptr<platform::RawVolume> OpenVolume(const std::string&,
+                                                  const platform::WaitHooks*) override {
     ++volumesOpened;
     auto raw = std::make_unique<platform::RawVolume>();
     raw->blocks = std::make_unique<MemoryVolume>(volume);
@@ -131,6 +139,85 @@ TEST_F(NtfsSessionTest, AStopDuringTheReadEndsTheScan) {
   EXPECT_TRUE(scan.ReadFromTable());
   EXPECT_EQ(pumps, 1);
   EXPECT_EQ(fs.foldersOpened, 0);
+}
+
+// The volume's lookup through the off-thread seam, held until the test lets it go: the scan
+// waits for it pumping, a stop ends the scan with no tree and no walk, and the volume opened
+// after the stop is closed on the lookup's own thread; a later scan reads the table.
+class HeldVolumeFileSystem : public VolumeFileSystem {
+ public:
+  std::unique_ptr<platform::RawVolume> OpenVolume(const std::string& path,
+                                                  const platform::WaitHooks* waiting) override {
+    std::unique_lock lock(mutex_);
+    ++asked_;
+    asked.notify_all();
+    released.wait(lock, [&] { return released_; });
+    lock.unlock();
+    auto raw = VolumeFileSystem::OpenVolume(path, waiting);
+    raw->blocks = std::make_unique<Counted>(std::move(raw->blocks), closed_);
+    return raw;
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    released.notify_all();
+  }
+  void WaitAsked(int n) {
+    std::unique_lock lock(mutex_);
+    asked.wait(lock, [&] { return asked_ >= n; });
+  }
+  int Closed() const { return closed_; }
+
+ private:
+  // Counts the volumes closed.
+  class Counted : public platform::ntfs::BlockSource {
+   public:
+    Counted(std::unique_ptr<platform::ntfs::BlockSource> inner, std::atomic<int>& closed)
+        : inner_(std::move(inner)), closed_(closed) {}
+    ~Counted() override { ++closed_; }
+    void ReadAt(std::uint64_t offset, unsigned char* out, std::size_t size) override {
+      inner_->ReadAt(offset, out, size);
+    }
+
+   private:
+    std::unique_ptr<platform::ntfs::BlockSource> inner_;
+    std::atomic<int>& closed_;
+  };
+  std::mutex mutex_;
+  std::condition_variable asked, released;
+  int asked_ = 0;
+  bool released_ = false;
+  std::atomic<int> closed_{0};
+};
+
+TEST_F(NtfsSessionTest, AStopWhileTheVolumeIsLookedUpEndsTheScanAndTheLateVolumeCloses) {
+  HeldVolumeFileSystem held;
+  held.volume = fs.volume;
+  held.Add(Folder({}), {File("walked", 1)});
+  platform::OffThreadFileSystem offThread(held);
+  platform::SetFileSystem(&offThread);
+
+  int waitPumps = 0;
+  scan.SetWaitPumpHook([&] {
+    if (++waitPumps == 3) scan.RequestStop();
+  });
+  EXPECT_EQ(scan.Run(Folder({})), nullptr);
+  EXPECT_GE(waitPumps, 3) << "the scan did not pump while the volume was looked up";
+  EXPECT_EQ(held.foldersOpened, 0) << "the folder was walked after the stop";
+
+  // The lookup left behind answers: the volume it opened is closed on its thread.
+  held.WaitAsked(1);
+  held.Release();
+  for (int i = 0; i < 1000 && held.Closed() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(held.Closed(), 1);
+
+  NewSession();
+  const std::unique_ptr<DirEnt> tree = scan.Run(Folder({}));
+  ASSERT_TRUE(tree);
+  EXPECT_TRUE(scan.ReadFromTable());
+  EXPECT_EQ(DumpRelative(*tree), kExpected);
+  EXPECT_EQ(held.Closed(), 2);
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ Win32LabelPeer::Win32LabelPeer(HWND parent, Win32Window& parentPeer) : parent_(p
 
 void Win32LabelPeer::SetCaption(const std::string& caption) {
   caption_ = Widen(caption);
+  // Also the window's own text, which other programs read (GetWindowText, accessibility tools).
+  ::SetWindowTextW(hwnd_, caption_.c_str());
   Fit();
   ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
