@@ -111,13 +111,11 @@ std::unique_ptr<RawVolume> OffThreadFileSystem::OpenVolume(const std::string& pa
   if (OnLane()) return inner_.OpenVolume(path, nullptr);
   Lane lane;
   FileSystem* inner = &inner_;
-  // The lane's answer is shared, so that a volume opened after the wait was given up is
-  // closed on the lane when the call returns.
-  auto opened = lane.Await(
-      [inner, path]() -> std::shared_ptr<RawVolume> { return inner->OpenVolume(path, nullptr); },
-      waiting, path);
-  if (!opened || !*opened) return nullptr;
-  return std::make_unique<RawVolume>(std::move(**opened));
+  // A volume opened after the wait was given up is closed on the lane when the call returns.
+  auto opened =
+      lane.Await([inner, path] { return inner->OpenVolume(path, nullptr); }, waiting, path);
+  if (!opened) return nullptr;
+  return std::move(*opened);
 }
 
 std::unique_ptr<DirListing> OffThreadFileSystem::OpenDir(const std::string& path,
