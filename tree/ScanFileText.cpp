@@ -38,7 +38,11 @@ void AppendNumber(std::string& out, std::uint64_t value) {
 }
 
 std::string_view RootName(std::string_view path) {
-  if (path.size() > 1 && path.back() == platform::kPathSeparator && path[path.size() - 2] != ':')
-    path.remove_suffix(1);
+  // One trailing separator goes, unless the one before it is a separator or a drive's colon:
+  // "//" and "C:\\" stay whole, so that reading the name back gives the same root.
+  if (path.size() > 1 && path.back() == platform::kPathSeparator) {
+    const char before = path[path.size() - 2];
+    if (before != ':' && before != platform::kPathSeparator) path.remove_suffix(1);
+  }
   return path;
 }

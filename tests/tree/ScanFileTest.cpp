@@ -441,6 +441,20 @@ TEST_F(ScanFileTest, AFinishedTreeIsWrittenWithSizesADoubleWouldRound) {
   EXPECT_EQ(Dump(*again), Dump(*read));
 }
 
+TEST_F(ScanFileTest, ATreeWrittenAndReadBackKeepsItsRootsPath) {
+  for (const char* root : {"/r", "/r/", "/", "//", "//r//"}) {
+    SCOPED_TRACE(root);
+    Write(base_ + "root.json", std::string("[1,2,{},[{\"name\":\"") + root +
+                                   "\"},[{\"name\":\"d\"},{\"name\":\"f\",\"asize\":1}]]]");
+    const std::unique_ptr<DirEnt> read = ScanSession().Load(base_ + "root.json");
+    ASSERT_TRUE(read);
+    WriteScanFile(*read, base_ + "again.json");
+    const std::unique_ptr<DirEnt> again = ScanSession().Load(base_ + "again.json");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Dump(*again), Dump(*read));
+  }
+}
+
 TEST_F(ScanFileTest, ADecompressionBombIsRefusedBeforeItFillsMemory) {
   if (!Have("zstd")) GTEST_SKIP() << "zstd is not installed";
   // 512 MiB of blanks after a valid start, in a few kilobytes.
