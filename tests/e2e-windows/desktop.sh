@@ -64,7 +64,9 @@ activate() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   xdotool windowfocus --sync "$1"
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 8)) click 1
+  # No --sync: it waits 15 seconds when the pointer is already there (a window before this
+  # one in the same place); the server takes the move and the click in order.
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + 8)) click 1
   sleep 0.2  # pacing only: every step below waits for the state it needs
 }
 

@@ -91,52 +91,9 @@ export DISPLAY=":$display_number"
 wineserver -w
 ln -s "$mnt" "$WINEPREFIX/dosdevices/x:"
 
-# Waits up to $2 seconds for the visible window named exactly $1 (a pattern); prints its id.
-wait_window() {
-  local deadline=$((SECONDS + $2)) id
-  while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-poll() {  # seconds, then a command run until it succeeds
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
-shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-# Makes window $1 active: no window manager runs, so the X focus is set and the caption clicked.
-# The pointer is moved without --sync, which waits 15 seconds when the pointer is already there
-# (as it is when a program before this one had its window in the same place); the server takes
-# the move and the click in order.
-activate() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  xdotool windowfocus --sync "$1"
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + 8)) click 1
-  sleep 0.2  # pacing only
-}
-# Opens menu $2 of window $1 by its access letter and chooses item $3, until the command $4...
-# succeeds within 5 seconds; a try may be dropped (the window not yet active after the progress
-# dialog closed), so it is tried again for up to a minute.
-menu() {
-  local window=$1 letter=$2 item=$3 deadline=$((SECONDS + 60))
-  shift 3
-  while :; do
-    activate "$window"
-    xdotool key --clearmodifiers "alt+$letter"
-    sleep 0.3  # pacing only
-    xdotool key --clearmodifiers "$item"
-    poll 5 "$@" && return 0
-    [ $SECONDS -lt $deadline ] || return 1
-    xdotool key --clearmodifiers Escape Escape
-  done
-}
+# wait_window, poll, shown, activate and menu: the Windows end-to-end tests' own.
+# shellcheck source=../e2e-windows/desktop.sh
+source "$(dirname "$0")/../e2e-windows/desktop.sh"
 
 # The scan tool's dump: every folder's size and path, the summary lines left out.
 dump() {
