@@ -52,8 +52,15 @@ constexpr std::chrono::milliseconds kHeldWait{50};
 constexpr int kMaxDescriptors = 32;
 // A worker reading a large folder queues what it found every so many sub-folders.
 constexpr std::size_t kFoundBatch = 16;
-// Tries for the lock before sleeping on it.
-constexpr int kSpins = 40;
+// A pass that waits pumping, once its folder is ready, sleeps on until this many listings are
+// filed, or the wait has lasted kRunWait (it looks at least every few milliseconds): every
+// wake costs it the processor, and it takes a run of ready listings faster than the workers
+// fill them. A slow disk holds it no longer than that.
+constexpr std::uint64_t kRun = 32;
+constexpr std::chrono::milliseconds kRunWait{1};
+// Tries for the lock before sleeping on it: the pass and two workers share two processors,
+// so the holder is often running on the other one and lets go within a few microseconds.
+constexpr int kSpins = 200;
 // Listings given back for reuse: how many, and how large each may be.
 constexpr std::size_t kSpareFolders = 16;
 constexpr std::size_t kSpareBytes = 16 << 10;
@@ -61,6 +68,9 @@ constexpr std::size_t kMaxBytes = 4 << 20;        // in listings ready for the p
 constexpr std::size_t kMaxFolderBytes = 2 << 20;  // one listing larger is left to the pass
 constexpr std::size_t kMaxPending = 2 << 20;      // in folders queued
 constexpr std::size_t kMappedBytes = 64 << 10;    // a listing's block this large is mapped
+// Room charged as a worker begins a folder, under the lock it holds then: a small folder's
+// listing fits, and its read takes the lock again only to file it.
+constexpr std::size_t kFirstRoom = 4 << 10;
 constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
 
 using Clock = std::chrono::steady_clock;
@@ -313,10 +323,13 @@ std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
                static_cast<int>(workers_.size()) < kWorkers;
       };
       const Clock::time_point start = Clock::now();
+      runFrom_ = filedCount_;
       const bool answered = WaitFor(
           lock, filed_,
           [&] {
-            return stop_ || ready_.count(place.get()) > 0 ||
+            return stop_ ||
+                   (ready_.count(place.get()) > 0 &&
+                    (RunFiled() || Clock::now() - start > kRunWait)) ||
                    (queue_.count(place.get()) == 0 && reading_.count(place.get()) == 0) ||
                    (unbegun() && Clock::now() - start > kHeldWait);
           },
@@ -338,6 +351,14 @@ std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
     filed_.wait(lock);
     waited += Clock::now() - start;
   }
+}
+
+bool ReadAhead::WorkersGoOn() const {
+  return !queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes;
+}
+
+bool ReadAhead::RunFiled() const {
+  return filedCount_ - runFrom_ >= kRun || !WorkersGoOn();
 }
 
 void ReadAhead::PassUpTo(const PlacePtr& place) {
@@ -446,14 +467,23 @@ void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock, bool mayWait) {
   Item item = Unqueue(queue_.begin());
   const Place* read = item.place.get();
   Room room{true, mayWait, read};
+  if (bytes_ + kFirstRoom <= kMaxBytes) {
+    bytes_ += kFirstRoom;
+    room.bytes = kFirstRoom;
+  }
   std::unique_ptr<ReadFolder> folder;
   const Outcome outcome = ReadItem(item, room, folder, lock);
   const bool wanted = !stop_ && !Passed(*item.place);
   std::size_t charged = room.counted ? room.bytes : 0;
   if (outcome == Outcome::kRead && wanted) {
     try {
+      // A ready listing holds the room it takes, not what was charged ahead of it.
+      const std::size_t kept = std::min(charged, room.used);
+      FreeRoom(charged - kept);
+      charged = kept;
       folder->bytes = charged;
       ready_.emplace(item.place.get(), std::move(folder));
+      ++filedCount_;
       charged = 0;
     } catch (const std::bad_alloc&) {
       // Left to the pass.
@@ -475,8 +505,9 @@ void ReadAhead::ReadAndFile(std::unique_lock<std::mutex>& lock, bool mayWait) {
       // Left to the pass.
     }
   }
-  // Only the folder the pass waits for wakes it: each wake costs it the processor.
-  if (read == adopt_) filed_.notify_one();
+  // The pass waits for adopt_: its failure wakes it, its listing once a run is filed behind
+  // it, or the workers can go no further.
+  if (adopt_ && (ready_.count(adopt_) > 0 ? RunFiled() : read == adopt_)) filed_.notify_one();
 }
 
 ReadAhead::Outcome ReadAhead::ReadItem(Item& item, Room& room, std::unique_ptr<ReadFolder>& folder,
@@ -591,6 +622,7 @@ ReadAhead::Outcome ReadAhead::Grow(ReadFolder& folder, std::size_t length, std::
     }
     room.bytes = bytes;
   }
+  room.used = bytes;
   folder.entries.reserve(entries);
   folder.names.reserve(names);
   return Outcome::kRead;

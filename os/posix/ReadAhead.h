@@ -193,8 +193,9 @@ class ReadAhead {
   struct Room {
     bool counted;
     bool mayWait;
-    const Place* place;  // the folder read
-    std::size_t bytes = 0;
+    const Place* place;     // the folder read
+    std::size_t bytes = 0;  // charged (while counted)
+    std::size_t used = 0;   // allocated for the listing so far
   };
 
   void Work();
@@ -255,6 +256,11 @@ class ReadAhead {
   // they were held by it.
   void FreeRoom(std::size_t bytes);
   void DropBefore(const Place& place);
+  // Whether the workers can read on without the pass: something is queued and there is room.
+  bool WorkersGoOn() const;
+  // Whether a pass waiting pumping, whose folder is ready, should wake: a run of listings has
+  // been filed since it began to wait, or the workers can file no more without it.
+  bool RunFiled() const;
 
   const int depthLimit_;
   const Answers answers_;
@@ -268,6 +274,8 @@ class ReadAhead {
   std::unordered_set<const Place*> reading_;
   std::unordered_set<const Place*> stalled_;  // being read, waiting for room
   const Place* adopt_ = nullptr;              // a folder being read that the pass waits for
+  std::uint64_t filedCount_ = 0;              // listings filed since the start
+  std::uint64_t runFrom_ = 0;                 // filedCount_ when the pass began to wait
   std::vector<std::unique_ptr<ReadFolder>> returned_;  // by the pass, not yet handed over
   std::vector<std::unique_ptr<ReadFolder>> spare_;     // to be filled again
   PlacePtr passed_;                                    // the last folder the pass took
