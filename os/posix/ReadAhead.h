@@ -8,7 +8,8 @@
 //   The root's listing is read by the thread that makes that first Next (ReadRoot), from the
 //   pass's own reader, so the root is read once and never queued or filed. A Take given
 //   WaitHooks (the window's thread) makes no call the disk can block: it waits for a worker to
-//   read the folder, pumping; a queued folder it waits for is read by a worker outside the
+//   read the folder, pumping, and once it is ready sleeps on for a run of listings behind it
+//   (kRun, or kRunWait at most); a queued folder it waits for is read by a worker outside the
 //   bound, and a worker is added when none has been free for it a while. Without hooks (a
 //   thread of no window) it reads a queued folder it needs itself, and the next queued one
 //   while it waits. Descriptors the pass drops are closed by the workers.
