@@ -298,7 +298,11 @@ class QtProgressBarPeer : public QtPeer<ProgressBarPeer, QProgressBar> {
   void SetColor(TColor) override {}
   void SetRange(int min, int max) override { widget()->setRange(min, max); }
   void SetSmooth(bool) override {}
-  void SetPosition(int position) override { widget()->setValue(position); }
+  void SetPosition(int position) override;
+
+ private:
+  QTimer shown_;  // runs for a while after the bar was moved; later moves wait for its end
+  int pending_ = 0;
 };
 
 class ToolBarWidget : public QFrame {

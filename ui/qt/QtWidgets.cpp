@@ -102,8 +102,28 @@ void QtImagePeer::SetPicture(const TBitmapData& picture) {
 
 // Progress bar
 
+// A scan moves the bar once per entry, and the bar's setValue paints it at once whenever it
+// moves by a step. A move is shown at once; the moves that follow it within kBarShownMs are
+// shown together when that time is up, so a fast scan paints the bar a few dozen times a
+// second rather than at every step, and the last position is always shown.
+constexpr int kBarShownMs = 40;
+
 QtProgressBarPeer::QtProgressBarPeer(QWidget* parent) : QtPeer(new QProgressBar(parent)) {
   widget()->setTextVisible(false);
+  shown_.setSingleShot(true);
+  shown_.setInterval(kBarShownMs);
+  QObject::connect(&shown_, &QTimer::timeout, widget(), [this] {
+    if (widget()->value() == pending_) return;
+    widget()->setValue(pending_);
+    shown_.start();
+  });
+}
+
+void QtProgressBarPeer::SetPosition(int position) {
+  pending_ = position;
+  if (shown_.isActive()) return;
+  widget()->setValue(position);
+  shown_.start();
 }
 
 // Toolbar: a filled strip with raised edge lines on the chosen sides.
