@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "os/Exception.h"
+#include "os/Waiting.h"
 
 namespace platform {
 
@@ -35,16 +36,44 @@ struct CompressedInput::Decoder {
   }
 };
 
-CompressedInput::CompressedInput(const std::string& path)
-    : path_(path), file_(OpenFile(path, "rb")), raw_(new char[kRawSize]) {
-  if (!file_) Fail(std::strerror(errno));
-  if (std::fseek(file_.get(), 0, SEEK_END) == 0) {
-    const long size = std::ftell(file_.get());
-    if (size > 0) fileSize_ = static_cast<std::uint64_t>(size);
-    std::rewind(file_.get());
-  }
+struct CompressedInput::Source {
+  FileHandle file;
+  std::unique_ptr<char[]> raw{new char[kRawSize]};
+};
+
+template <class F>
+auto CompressedInput::OnSource(F call) {
+  if (!lane_) return call(*source_);
+  auto answer = lane_->Await([source = source_, call] { return call(*source); }, waiting_, path_);
+  if (!answer) throw InputGivenUp{};
+  return *answer;
+}
+
+CompressedInput::CompressedInput(const std::string& path, const WaitHooks* waiting)
+    : path_(path), waiting_(waiting), source_(std::make_shared<Source>()) {
+  raw_ = source_->raw.get();
+  if (waiting_) lane_ = std::make_unique<Lane>();
+  struct Opened {
+    int error = 0;
+    long size = 0;
+  };
+  const Opened opened = OnSource([path](Source& source) {
+    Opened result;
+    source.file = OpenFile(path, "rb");
+    if (!source.file) {
+      result.error = errno;
+      return result;
+    }
+    if (std::fseek(source.file.get(), 0, SEEK_END) == 0) {
+      result.size = std::ftell(source.file.get());
+      std::rewind(source.file.get());
+    }
+    return result;
+  });
+  if (opened.error != 0) Fail(std::strerror(opened.error));
+  if (opened.size > 0) fileSize_ = static_cast<std::uint64_t>(opened.size);
   FillRaw();
-  const auto* b = reinterpret_cast<const unsigned char*>(raw_.get());
+  const auto* b = reinterpret_cast<const unsigned char*>(raw_);
   decoder_ = std::make_unique<Decoder>();
   if (rawLen_ >= 2 && b[0] == 0x1f && b[1] == 0x8b) {
     kind_ = Kind::kGzip;
@@ -63,7 +92,17 @@ CompressedInput::CompressedInput(const std::string& path)
   }
 }
 
-CompressedInput::~CompressedInput() = default;
+CompressedInput::~CompressedInput() {
+  // The file closes where it was read: a close on a share that stopped answering can block.
+  // After a wait given up, the call still running holds the file and closes it when it ends.
+  if (!lane_ || lane_->GivenUp()) return;
+  try {
+    lane_->Post([source = source_]() mutable { source.reset(); });
+    source_.reset();
+  } catch (...) {
+    // No lane to close it on: it closes here.
+  }
+}
 
 void CompressedInput::Fail(const std::string& why) const {
   throw Exception(path_ + ": " + why);
@@ -72,10 +111,21 @@ void CompressedInput::Fail(const std::string& why) const {
 bool CompressedInput::FillRaw() {
   if (rawEnd_) return false;
   rawPos_ = 0;
-  rawLen_ = std::fread(raw_.get(), 1, kRawSize, file_.get());
+  struct Got {
+    std::size_t bytes = 0;
+    int error = 0;
+  };
+  const Got got = OnSource([](Source& source) {
+    Got result;
+    result.bytes = std::fread(source.raw.get(), 1, kRawSize, source.file.get());
+    if (result.bytes < kRawSize && std::ferror(source.file.get()))
+      result.error = errno ? errno : EIO;
+    return result;
+  });
+  rawLen_ = got.bytes;
   fileRead_ += rawLen_;
   if (rawLen_ < kRawSize) {
-    if (std::ferror(file_.get())) Fail(std::string("read error: ") + std::strerror(errno));
+    if (got.error != 0) Fail(std::string("read error: ") + std::strerror(got.error));
     rawEnd_ = true;
   }
   return rawLen_ > 0;
@@ -88,7 +138,7 @@ std::size_t CompressedInput::Read(char* out, std::size_t size) {
       while (got == 0) {
         if (rawPos_ == rawLen_ && !FillRaw()) return 0;
         got = std::min(size, rawLen_ - rawPos_);
-        std::memcpy(out, raw_.get() + rawPos_, got);
+        std::memcpy(out, raw_ + rawPos_, got);
         rawPos_ += got;
       }
       return got;
@@ -99,7 +149,7 @@ std::size_t CompressedInput::Read(char* out, std::size_t size) {
           if (z.avail_in == 0 && decoder_->zlibOpen) Fail("truncated gzip data");
           return 0;
         }
-        z.next_in = reinterpret_cast<Bytef*>(raw_.get() + rawPos_);
+        z.next_in = reinterpret_cast<Bytef*>(raw_ + rawPos_);
         z.avail_in = static_cast<uInt>(rawLen_ - rawPos_);
         z.next_out = reinterpret_cast<Bytef*>(out);
         z.avail_out = static_cast<uInt>(size);
@@ -131,7 +181,7 @@ std::size_t CompressedInput::Read(char* out, std::size_t size) {
         // At the end of the file the decoder may still hold output: one more call flushes it.
         const bool atEnd = rawPos_ == rawLen_ && !FillRaw();
         if (atEnd && hint == 0) return 0;
-        ZSTD_inBuffer input{raw_.get() + rawPos_, rawLen_ - rawPos_, 0};
+        ZSTD_inBuffer input{raw_ + rawPos_, rawLen_ - rawPos_, 0};
         hint = ZSTD_decompressStream(decoder_->zstd, &output, &input);
         if (ZSTD_isError(hint)) Fail(std::string("damaged zstd data: ") + ZSTD_getErrorName(hint));
         rawPos_ += input.pos;

@@ -19,6 +19,10 @@
 #include "os/Exception.h"
 #include "tree/SizeTree.h"
 
+namespace platform {
+struct WaitHooks;
+}
+
 // A file that is not a readable scan file: the message names the file, the byte position and
 // what is wrong.
 class ScanFileError : public platform::Exception {
@@ -30,10 +34,13 @@ struct ScanFileProgress {
   // Called every few thousand entries with the bytes of the file read so far and its size (0
   // when unknown). Returning false stops the reading: ReadScanFile then gives nullptr.
   std::function<bool(std::uint64_t read, std::uint64_t size)> step;
+  // With hooks, the file is opened and read off the calling thread, which waits with them.
+  const platform::WaitHooks* waiting = nullptr;
 };
 
 // The tree in the scan file `path` ("-": standard input), or nullptr when `progress` stopped
-// it. Throws ScanFileError for a file that can't be opened or read as a scan file.
+// it or its wait for the file was given up. Throws ScanFileError for a file that can't be
+// opened or read as a scan file.
 std::unique_ptr<DirEnt> ReadScanFile(const std::string& path,
                                      const ScanFileProgress& progress = {});
 

@@ -657,13 +657,17 @@ class Reader {
 std::unique_ptr<DirEnt> ReadScanFile(const std::string& path, const ScanFileProgress& progress) {
   std::unique_ptr<platform::CompressedInput> input;
   try {
-    input = std::make_unique<platform::CompressedInput>(path);
+    input = std::make_unique<platform::CompressedInput>(path, progress.waiting);
   } catch (const platform::Exception& e) {
     throw ScanFileError(e.what());
+  } catch (const platform::InputGivenUp&) {
+    return nullptr;
   }
   try {
     return Reader(path, *input, progress).Read();
   } catch (const Stopped&) {
+    return nullptr;
+  } catch (const platform::InputGivenUp&) {
     return nullptr;
   }
 }

@@ -60,20 +60,18 @@ struct OpenFolders {
 
 }  // namespace
 
+platform::WaitHooks ScanSession::WaitingHooks() {
+  platform::WaitHooks hooks;
+  hooks.pump = waitPump_;
+  hooks.stopped = [this] { return stopRequested_; };
+  hooks.waitingOn = waiting_;
+  return hooks;
+}
+
 class ScanWalk {
  public:
   ScanWalk(ScanSession& session, bool sizing)
-      : session_(session), sizing_(sizing), waiting_(WaitHooksOf(session)) {}
-
-  // What the passes do while they wait for the file system: the session's wait pump, its
-  // stop, and its hook that names the folder waited on.
-  static platform::WaitHooks WaitHooksOf(ScanSession& session) {
-    platform::WaitHooks hooks;
-    hooks.pump = session.waitPump_;
-    hooks.stopped = [&session] { return session.stopRequested_; };
-    hooks.waitingOn = session.waiting_;
-    return hooks;
-  }
+      : session_(session), sizing_(sizing), waiting_(session.WaitingHooks()) {}
 
   void Run(const std::string& folder, ScanOutput& out, std::int32_t depth) {
     path_ = folder;
@@ -238,7 +236,7 @@ std::unique_ptr<DirEnt> ScanSession::SizePass(const std::string& folder, std::in
   // Why each folder could not be read is asked of the system now, off this thread while the
   // session waits pumping, so that a tooltip later asks nothing a disk could hold up.
   if (unreadable_ > 0 && !stopRequested_) {
-    const platform::WaitHooks hooks = ScanWalk::WaitHooksOf(*this);
+    const platform::WaitHooks hooks = WaitingHooks();
     platform::Lane lane;
     builder.ExplainUnreadable([&](const std::string& path) {
       return lane.Await([path] { return platform::WhyNotReadable(path); }, &hooks, path);

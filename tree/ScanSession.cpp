@@ -2,6 +2,7 @@
 // pass, then the sizing pass (ScanPasses.cpp); and the progress percentage both report.
 #include "tree/ScanSession.h"
 
+#include "os/Waiting.h"
 #include "tree/ScanFile.h"
 
 #include <algorithm>
@@ -33,7 +34,11 @@ std::unique_ptr<DirEnt> ScanSession::Run(const std::string& folder, ScanOutput* 
 }
 
 std::unique_ptr<DirEnt> ScanSession::Load(const std::string& file) {
+  // The file is read off this thread, which pumps meanwhile: a file on a share that stopped
+  // answering holds nothing up, and a Stop ends the wait.
+  const platform::WaitHooks hooks = WaitingHooks();
   ScanFileProgress progress;
+  progress.waiting = &hooks;
   progress.step = [this](std::uint64_t read, std::uint64_t size) {
     Pump();
     if (size > 0)

@@ -33,6 +33,10 @@
 
 class ScanOutput;
 
+namespace platform {
+struct WaitHooks;
+}
+
 // The counting pass lists the folders at depths 0 to kCountDepthLimit - 1 only.
 inline constexpr std::int32_t kCountDepthLimit = 4;
 
@@ -122,6 +126,9 @@ class ScanSession {
   void ReportProgress(std::int32_t percent) {
     if (progress_) progress_(percent);
   }
+  // What the passes and a scan file's reads do while they wait for the file system: the wait
+  // pump, the stop, and the hook that names the folder waited on (ScanPasses.cpp).
+  platform::WaitHooks WaitingHooks();
   // Run's table read (TableScan.cpp): false when the folder is to be walked instead; true with
   // the tree, or nullptr when a stop was requested.
   bool ReadTable(const std::string& folder, std::unique_ptr<DirEnt>& tree);

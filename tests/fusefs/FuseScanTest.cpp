@@ -21,6 +21,7 @@
 
 #include "os/Waiting.h"
 #include "os/posix/ReadAhead.h"
+#include "tree/ScanFile.h"
 #include "tree/ScanSession.h"
 #include "tree/SizeTree.h"
 
@@ -239,6 +240,34 @@ TEST(FuseScan, AStopWhileAMountHangsEndsTheScanAndALaterScanIsExact) {
   }
   rmdir((root + "a").c_str());
   rmdir(top);
+}
+
+// A scan file on a share that stopped answering: its opening waits pumping, a Stop ends the
+// load with no tree, and once the share answers the same file is read (and refused: its bytes
+// are zeros, no scan file).
+TEST(FuseScan, AStopWhileAScanFileHangsEndsTheLoad) {
+  if (access("/dev/fuse", F_OK) != 0) GTEST_SKIP() << "no /dev/fuse here: FUSE tests cannot run";
+  TestFs fs("hang");
+  ASSERT_TRUE(fs.Mounted()) << "ombrelith-testfs did not mount";
+  const std::string file = fs.Root() + "a/f";
+  ScanSession load;
+  int waitPumps = 0;
+  std::string named;
+  load.SetWaitPumpHook([&] { ++waitPumps; });
+  load.SetWaitingHook([&](const std::string& what) {
+    if (what.empty()) return;
+    named = what;
+    load.RequestStop();
+  });
+  EXPECT_EQ(load.Load(file), nullptr);
+  EXPECT_GT(waitPumps, 0);
+  EXPECT_EQ(named, file);
+
+  fs.Release();
+  EXPECT_THROW(ScanSession().Load(file), ScanFileError);
+  for (int i = 0; i < 1000 && platform::CallsInFlight() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(platform::CallsInFlight(), 0);
 }
 
 }  // namespace

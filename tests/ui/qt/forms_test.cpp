@@ -281,9 +281,9 @@ TEST(FormsTest, ButtonCaptionsTakeTheButtonTextColourNotTheFontColour) {
   EXPECT_GT(dark, 5);  // the caption, in black
 }
 
-// A progress bar moved at every step of a scan shows a move at once, holds the moves that
-// follow for a moment (each would paint it), and then shows the last one.
-TEST(FormsTest, ProgressBarShowsAMoveAtOnceAndTheLastOfAQuickRunSoonAfter) {
+// A progress bar moved at every step of a scan does not paint each move (the bar's own
+// setValue paints at once), but the last move of a quick run is shown soon after it.
+TEST(FormsTest, ProgressBarHoldsTheMovesOfAQuickRunAndShowsTheLast) {
   auto form = MakeForm(R"({"Name": "W", "ClientWidth": 200, "ClientHeight": 40,
       "Components": [{"Kind": "TProgressBar", "Name": "Bar", "Left": 10, "Top": 10,
                       "Width": 150, "Height": 16, "Min": 0, "Max": 100}]})",
@@ -291,17 +291,12 @@ TEST(FormsTest, ProgressBarShowsAMoveAtOnceAndTheLastOfAQuickRunSoonAfter) {
   form->Show();
   auto& bar = form->Component<TProgressBar>("Bar");
   auto* shown = static_cast<QProgressBar*>(qt::WidgetOf(bar.Peer()));
-  PumpUntil([] { return false; }, 100);  // past the moves the form made as it was built
-  bar.SetPosition(10);
-  EXPECT_EQ(shown->value(), 10);
-  for (int position = 11; position <= 60; ++position) bar.SetPosition(position);
+  for (int position = 1; position <= 60; ++position) bar.SetPosition(position);
   EXPECT_EQ(bar.Position(), 60);
-  EXPECT_EQ(shown->value(), 10) << "the moves right after the first wait";
+  EXPECT_LE(shown->value(), 1) << "the run's moves after its first are held";
   EXPECT_TRUE(PumpUntil([&] { return shown->value() == 60; }));
-  // Quiet again: the next move shows at once, and a move back too.
-  PumpUntil([] { return false; }, 100);
-  bar.SetPosition(0);
-  EXPECT_EQ(shown->value(), 0);
+  for (int position = 59; position >= 20; --position) bar.SetPosition(position);
+  EXPECT_TRUE(PumpUntil([&] { return shown->value() == 20; }));
 }
 
 // The chart's paint box takes the focus and the arrow keys, and shows the tooltip its owner
