@@ -342,7 +342,7 @@ std::unique_ptr<ReadFolder> ReadAhead::AwaitOrRead(const PlacePtr& place,
       if (unbegun() && Clock::now() - start > kHeldWait) AddWorker();
       continue;
     }
-    if (!queue_.empty() && !full_ && stalled_.empty() && bytes_ < kMaxBytes) {
+    if (WorkersGoOn()) {
       // The pass reads the next folder queued rather than sleep.
       ReadAndFile(lock, false);
       continue;
@@ -431,13 +431,13 @@ void ReadAhead::DropBefore(const Place& place) {
 
 void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
+  // A folder a worker may begin: any, while there is room; else the one the pass waits for.
+  auto mayBegin = [&] {
+    return WorkersGoOn() || (!queue_.empty() && adopt_ == queue_.begin()->first);
+  };
   for (;;) {
     ++idle_;
-    work_.wait(lock, [&] {
-      return stop_ || !closing_.empty() ||
-             (!queue_.empty() && ((!full_ && stalled_.empty() && bytes_ < kMaxBytes) ||
-                                  adopt_ == queue_.begin()->first));
-    });
+    work_.wait(lock, [&] { return stop_ || !closing_.empty() || mayBegin(); });
     --idle_;
     if (!closing_.empty()) {
       std::vector<UniqueFd> closing = std::move(closing_);
@@ -447,9 +447,7 @@ void ReadAhead::Work() {
       lock.lock();
     }
     if (stop_) return;
-    if (!queue_.empty() &&
-        ((!full_ && stalled_.empty() && bytes_ < kMaxBytes) || adopt_ == queue_.begin()->first))
-      ReadAndFile(lock, true);
+    if (mayBegin()) ReadAndFile(lock, true);
   }
 }
 

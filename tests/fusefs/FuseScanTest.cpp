@@ -202,6 +202,30 @@ TEST(FuseScan, EntriesThatVanishedAfterTheListingAreLeftOutAndTheirFoldersMarked
   platform::SetReadAhead(true);
 }
 
+// A user who waits, the session pumping, until the progress dialog names what the disk keeps
+// it waiting on, and then presses Stop.
+struct StopOnceNamed {
+  explicit StopOnceNamed(ScanSession& session) {
+    session.SetWaitPumpHook([this] { ++waitPumps; });
+    session.SetWaitingHook([this, &session](const std::string& what) {
+      if (what.empty()) return;
+      named = what;
+      session.RequestStop();
+    });
+  }
+  StopOnceNamed(const StopOnceNamed&) = delete;  // the hooks hold its address
+  StopOnceNamed& operator=(const StopOnceNamed&) = delete;
+  int waitPumps = 0;
+  std::string named;
+};
+
+// The calls still running on some lane once those left behind have had ten seconds to end.
+int CallsInFlightOnceEnded() {
+  for (int i = 0; i < 1000 && platform::CallsInFlight() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return platform::CallsInFlight();
+}
+
 TEST(FuseScan, AStopWhileAMountHangsEndsTheScanAndALaterScanIsExact) {
   if (access("/dev/fuse", F_OK) != 0) GTEST_SKIP() << "no /dev/fuse here: FUSE tests cannot run";
   char top[] = "/tmp/ombrelith-hang-XXXXXX";
@@ -214,17 +238,10 @@ TEST(FuseScan, AStopWhileAMountHangsEndsTheScanAndALaterScanIsExact) {
     // Waits on the folder holding the hung mount, pumping, until the folder is named; then
     // the user stops.
     ScanSession scan;
-    int waitPumps = 0;
-    std::string named;
-    scan.SetWaitPumpHook([&] { ++waitPumps; });
-    scan.SetWaitingHook([&](const std::string& folder) {
-      if (folder.empty()) return;
-      named = folder;
-      scan.RequestStop();
-    });
+    StopOnceNamed user(scan);
     EXPECT_EQ(scan.Run(root), nullptr);
-    EXPECT_GT(waitPumps, 0);
-    EXPECT_EQ(named.compare(0, root.size(), root), 0) << named;
+    EXPECT_GT(user.waitPumps, 0);
+    EXPECT_EQ(user.named.compare(0, root.size(), root), 0) << user.named;
     EXPECT_GT(platform::CallsInFlight(), 0) << "the scan did not leave the hung call behind";
 
     // Once the mount answers, the calls left behind end on their own and a new scan is exact.
@@ -234,9 +251,7 @@ TEST(FuseScan, AStopWhileAMountHangsEndsTheScanAndALaterScanIsExact) {
     const Listed scanned = ByScan(root);
     EXPECT_EQ(scanned.files, expected.files);
     EXPECT_EQ(scanned.folders, expected.folders);
-    for (int i = 0; i < 1000 && platform::CallsInFlight() > 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(platform::CallsInFlight(), 0);
+    EXPECT_EQ(CallsInFlightOnceEnded(), 0);
   }
   rmdir((root + "a").c_str());
   rmdir(top);
@@ -251,23 +266,14 @@ TEST(FuseScan, AStopWhileAScanFileHangsEndsTheLoad) {
   ASSERT_TRUE(fs.Mounted()) << "ombrelith-testfs did not mount";
   const std::string file = fs.Root() + "a/f";
   ScanSession load;
-  int waitPumps = 0;
-  std::string named;
-  load.SetWaitPumpHook([&] { ++waitPumps; });
-  load.SetWaitingHook([&](const std::string& what) {
-    if (what.empty()) return;
-    named = what;
-    load.RequestStop();
-  });
+  StopOnceNamed user(load);
   EXPECT_EQ(load.Load(file), nullptr);
-  EXPECT_GT(waitPumps, 0);
-  EXPECT_EQ(named, file);
+  EXPECT_GT(user.waitPumps, 0);
+  EXPECT_EQ(user.named, file);
 
   fs.Release();
   EXPECT_THROW(ScanSession().Load(file), ScanFileError);
-  for (int i = 0; i < 1000 && platform::CallsInFlight() > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(platform::CallsInFlight(), 0);
+  EXPECT_EQ(CallsInFlightOnceEnded(), 0);
 }
 
 }  // namespace

@@ -16,11 +16,9 @@
 #   scan stay in BUILD_DIR/ntfs-program-artifacts.
 set -uo pipefail
 wine64=$1 build=$(cd "$2" && pwd) populate=$3
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" = 0 ] || skip "mounting through ntfs-3g needs root"
-command -v mkntfs >/dev/null && command -v ntfs-3g >/dev/null ||
-  skip "ntfs-3g is missing (scripts/install-deps test installs it)"
-[ -r /dev/fuse ] && [ -w /dev/fuse ] || skip "FUSE is missing (/dev/fuse)"
+# shellcheck source=ntfs_volume.sh
+. "$(dirname "$0")/ntfs_volume.sh"
+skip_without_ntfs_mount
 for tool in Xvfb xdotool import; do
   command -v $tool >/dev/null || skip "$tool is missing"
 done
@@ -40,33 +38,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-check() {  # description, then a command that must succeed
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-fatal() {
+fatal() {  # with a picture of the screen
   echo "FAILED: $*"
   import -window root "$artifacts/failure.png" 2>/dev/null
   exit 1
 }
 
-mount_image() {  # image, extra ntfs-3g options
-  ntfs-3g -o "no_detach,streams_interface=xattr$2" "$1" "$mnt" >/dev/null 2>&1 &
-  pid=$!
-  for _ in $(seq 200); do mountpoint -q "$mnt" && return 0; sleep 0.05; done
-  fatal "ntfs-3g did not mount $1"
-}
-unmount_image() {
-  umount "$mnt"
-  wait "$pid"
-  pid=""
-}
-
 # The volume, then its copy with two files more: one in the root, one in links\.
 mkdir "$mnt"
-truncate -s 64M "$image" && mkntfs -F -f -q "$image" >/dev/null 2>&1 || fatal "mkntfs"
+make_volume "$image"
 mount_image "$image" ""
 python3 "$populate" "$mnt" small || exit 1
 unmount_image

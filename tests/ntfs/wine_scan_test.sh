@@ -7,11 +7,9 @@
 # Usage: wine_scan_test.sh WINE64 ombrelith-scan.exe populate.py    (exit 77: skipped)
 set -uo pipefail
 wine64=$1 tool=$2 populate=$3
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" = 0 ] || skip "mounting through ntfs-3g needs root"
-command -v mkntfs >/dev/null && command -v ntfs-3g >/dev/null ||
-  skip "ntfs-3g is missing (scripts/install-deps test installs it)"
-[ -r /dev/fuse ] && [ -w /dev/fuse ] || skip "FUSE is missing (/dev/fuse)"
+# shellcheck source=ntfs_volume.sh
+. "$(dirname "$0")/ntfs_volume.sh"
+skip_without_ntfs_mount
 
 # A Wine prefix of its own, so that no other test running beside this one sees the drive come
 # and go.
@@ -26,36 +24,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-check() {  # description, then a command that must succeed
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-
-# ntfs-3g in the foreground, so that its end (the volume written back) can be waited for.
-mount_image() {
-  ntfs-3g -o "no_detach,streams_interface=xattr$1" "$image" "$mnt" >/dev/null 2>&1 &
-  pid=$!
-  for _ in $(seq 200); do mountpoint -q "$mnt" && return 0; sleep 0.05; done
-  echo "FAILED: ntfs-3g did not mount the image"
-  exit 1
-}
-unmount_image() {
-  umount "$mnt"
-  wait "$pid"
-  pid=""
-}
 
 mkdir "$mnt"
-truncate -s 64M "$image" && mkntfs -F -f -q "$image" >/dev/null 2>&1 || {
-  echo "FAILED: mkntfs"
-  exit 1
-}
-mount_image ""
+make_volume "$image"
+mount_image "$image" ""
 python3 "$populate" "$mnt" small || exit 1
 unmount_image
-mount_image ",ro"
+mount_image "$image" ",ro"
 
 "$wine64" wineboot -i >/dev/null 2>&1
 ln -s "$mnt" "$WINEPREFIX/dosdevices/x:"
